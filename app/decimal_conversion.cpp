@@ -1,0 +1,41 @@
+#include "app/decimal_conversion.h"
+
+namespace {
+
+bool is_white_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+DecimalConversion convert_decimal(const char* text)
+{
+    const char* position = text;
+    while (is_white_space(*position)) ++position;
+
+    bool negative = false;
+    if (*position == '+' || *position == '-') {
+        negative = *position == '-';
+        ++position;
+    }
+    if (!is_digit(*position)) return {false, 0};
+
+    // The magnitude grows up to 2^31 and stays there: enough to tell every
+    // int32_t apart, and to know a larger number for one.
+    constexpr std::uint32_t saturated = 0x80000000u;
+    std::uint32_t magnitude = 0;
+    for (; is_digit(*position); ++position) {
+        const auto digit = static_cast<std::uint32_t>(*position - '0');
+        if (magnitude > saturated / 10u || (magnitude == saturated / 10u && digit > saturated % 10u)) {
+            magnitude = saturated;
+        } else {
+            magnitude = magnitude * 10u + digit;
+        }
+    }
+
+    if (negative) return {true, magnitude == saturated ? INT32_MIN : -static_cast<std::int32_t>(magnitude)};
+    return {true, magnitude >= saturated ? INT32_MAX : static_cast<std::int32_t>(magnitude)};
+}

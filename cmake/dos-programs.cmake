@@ -1,0 +1,41 @@
+# The DOS build, configured with cmake/dos-toolchain.cmake: VRES.COM and the
+# test aid PROBE.COM, flat binaries with nothing of a C runtime in them.
+enable_language(ASM)
+
+# Applied here rather than through CMAKE_CXX_FLAGS, so that flags a user
+# passes on the command line add to these instead of replacing them.
+#   -march=i386      newer instructions (cmov and the like) hang an 80386
+#   -mregparm=3      arguments in registers: smaller code than on the stack
+#   -flto            lets the linker drop and merge across the small files
+set(DOS_CODE_OPTIONS
+    -m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -Os -flto
+    -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+    -fno-pic -fno-stack-protector -fno-threadsafe-statics
+    -ffunction-sections -fdata-sections)
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${DOS_CODE_OPTIONS}>"
+                    "$<$<COMPILE_LANGUAGE:ASM>:-m16;-march=i386>")
+add_link_options(${DOS_CODE_OPTIONS} -nostdlib -static -no-pie
+                 -Wl,--gc-sections -Wl,--build-id=none)
+
+set(DOS_LINKER_SCRIPT "${CMAKE_SOURCE_DIR}/platform/dos/com.ld")
+add_library(dos_start OBJECT platform/dos/start.S platform/dos/dos_output.cpp)
+target_include_directories(dos_start PRIVATE "${CMAKE_SOURCE_DIR}")
+
+function(add_com_program name)
+    add_executable(${name} ${ARGN} $<TARGET_OBJECTS:dos_start>)
+    target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
+    set_target_properties(${name} PROPERTIES SUFFIX ".COM" LINK_DEPENDS "${DOS_LINKER_SCRIPT}")
+    target_link_options(${name} PRIVATE "-T${DOS_LINKER_SCRIPT}"
+                        "-Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
+    add_custom_command(TARGET ${name} POST_BUILD
+                       COMMAND "${CMAKE_COMMAND}" -DPROGRAM=$<TARGET_FILE:${name}>
+                               -P "${CMAKE_SOURCE_DIR}/cmake/print-size.cmake"
+                       VERBATIM)
+endfunction()
+
+add_com_program(VRES ${VRES_CORE_SOURCES}
+                platform/dos/command_tail.cpp
+                platform/dos/video_bios.cpp
+                platform/dos/vres_entry.cpp)
+add_com_program(PROBE app/decimal_format.cpp app/standard_output.cpp
+                platform/dos/probe/crtc_probe.cpp)

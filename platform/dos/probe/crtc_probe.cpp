@@ -1,0 +1,61 @@
+// PROBE.COM, a test aid: reads the CRT controller of a colour VGA and prints
+// the number of scan lines that the adapter really displays, with the two
+// registers it is computed from, so that tests can tell a BIOS data area that
+// says 400 from an adapter that shows 400. Output, one line:
+//   lines 400 vertical-display-end 399 maximum-scan-line 0x4F
+
+#include <cstdint>
+
+#include "app/decimal_format.h"
+#include "app/standard_output.h"
+
+namespace {
+
+constexpr std::uint16_t crtc_index_port = 0x3D4;
+constexpr std::uint16_t crtc_data_port = 0x3D5;
+constexpr std::uint8_t overflow_register = 0x07;
+constexpr std::uint8_t maximum_scan_line_register = 0x09;
+constexpr std::uint8_t vertical_display_end_register = 0x12;
+
+std::uint8_t read_crtc(std::uint8_t index)
+{
+    std::uint8_t value;
+    asm volatile("outb %%al, %%dx" : : "a"(index), "d"(crtc_index_port));
+    asm volatile("inb %%dx, %%al" : "=a"(value) : "d"(crtc_data_port));
+    return value;
+}
+
+void write_number(std::int32_t value)
+{
+    char digits[decimal_text_capacity];
+    write_standard_output(digits, format_decimal(value, digits));
+}
+
+void write_hex_byte(std::uint8_t value)
+{
+    const char* hex_digits = "0123456789ABCDEF";
+    const char text[4] = {'0', 'x', hex_digits[value >> 4], hex_digits[value & 0x0F]};
+    write_standard_output(text, sizeof text);
+}
+
+}  // namespace
+
+extern "C" int dos_entry()
+{
+    const std::uint8_t overflow = read_crtc(overflow_register);
+    const std::uint8_t maximum_scan_line = read_crtc(maximum_scan_line_register);
+    // Bits 8 and 9 of the vertical display end sit in bits 1 and 6 of the overflow register.
+    const std::int32_t vertical_display_end = read_crtc(vertical_display_end_register) |
+                                              ((overflow & 0x02) << 7) | ((overflow & 0x40) << 3);
+    const bool double_scanning = (maximum_scan_line & 0x80) != 0;
+    const std::int32_t lines = (vertical_display_end + 1) >> (double_scanning ? 1 : 0);
+
+    write_text("lines ");
+    write_number(lines);
+    write_text(" vertical-display-end ");
+    write_number(vertical_display_end);
+    write_text(" maximum-scan-line ");
+    write_hex_byte(maximum_scan_line);
+    write_text("\n");
+    return 0;
+}

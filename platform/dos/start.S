@@ -1,0 +1,68 @@
+// Entry of a DOS .COM program. DOS loads the image at offset 0x100 of one
+// segment, with CS = DS = ES = SS = the program segment prefix, and jumps to
+// its first byte. Nothing before the processor check may use a 32-bit
+// instruction: on an 8086 or 80286 it would be taken for something else.
+
+    .code16
+    .section .text.start, "ax"
+    .globl start
+start:
+    // 8086/8088/80186: flags bits 12-15 are always set.
+    pushfw
+    popw    %ax
+    movw    %ax, %cx
+    andw    $0x0FFF, %ax
+    pushw   %ax
+    popfw
+    pushfw
+    popw    %ax
+    andw    $0xF000, %ax
+    cmpw    $0xF000, %ax
+    je      .Lnot_386
+    // 80286 in real mode: flags bits 12-15 are always clear.
+    movw    %cx, %ax
+    orw     $0x7000, %ax
+    pushw   %ax
+    popfw
+    pushfw
+    popw    %ax
+    pushw   %cx
+    popfw
+    testw   $0x7000, %ax
+    jz      .Lnot_386
+
+    // An 80386 or later from here on. Compiled code addresses through 32-bit
+    // registers, and DOS promises nothing about their upper halves.
+    cld
+    andw    $0xFFFC, %sp
+    movzwl  %sp, %esp
+    xorl    %eax, %eax
+    xorl    %ebx, %ebx
+    xorl    %ecx, %ecx
+    xorl    %edx, %edx
+    xorl    %esi, %esi
+    xorl    %ebp, %ebp
+    movl    $__bss_start, %edi
+    movl    $__bss_end, %ecx
+    subl    %edi, %ecx
+    rep stosb
+
+    // dos_entry's result is the exit status.
+    calll   dos_entry
+    movb    $0x4C, %ah
+    int     $0x21
+
+.Lnot_386:
+    movw    $0x4000, %ax
+    movw    $1, %bx
+    movw    $.Lnot_386_message_end - .Lnot_386_message, %cx
+    movw    $.Lnot_386_message, %dx
+    int     $0x21
+    movw    $0x4C02, %ax
+    int     $0x21
+
+.Lnot_386_message:
+    .ascii  "\r\nVRES requires an 80386 or later processor\r\n"
+.Lnot_386_message_end:
+
+    .section .note.GNU-stack, "", @progbits

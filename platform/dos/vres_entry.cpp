@@ -1,0 +1,19 @@
+// VRES.COM: the argument vector from the command tail, then the run.
+
+#include "app/run.h"
+#include "platform/dos/command_tail.h"
+
+// At offset 0x80 of the program segment prefix (placed by the linker script).
+extern "C" const unsigned char psp_command_tail_field[command_tail_field_size];
+
+namespace {
+
+CommandLine command_line;
+
+}  // namespace
+
+extern "C" int dos_entry()
+{
+    split_command_tail(psp_command_tail_field, "VRES", command_line);
+    return run_vres(command_line.argc, command_line.argv);
+}

@@ -1,0 +1,90 @@
+// The host program as a user runs it: its exact bytes on standard output,
+// nothing on standard error, and its exit status.
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Finished {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string read_all(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(fd);
+    return text;
+}
+
+Finished run_program(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv{const_cast<char*>(VRES_PROGRAM)};
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return {-1, "", "pipe failed"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, VRES_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    if (spawned != 0) return {-1, "", "spawn failed"};
+
+    // Outputs are a line or two, far below a pipe's capacity.
+    Finished finished{-1, read_all(out[0]), read_all(err[0])};
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    if (WIFEXITED(wait_status)) finished.status = WEXITSTATUS(wait_status);
+    return finished;
+}
+
+struct ProgramCase {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+};
+
+class HostProgram : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(HostProgram, PrintsExactlyTheExpectedBytes)
+{
+    const auto& c = GetParam();
+    const Finished finished = run_program(c.arguments);
+    EXPECT_EQ(finished.status, c.status);
+    EXPECT_EQ(finished.out, c.out);
+    EXPECT_EQ(finished.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, HostProgram,
+    testing::Values(
+        ProgramCase{{}, 0, "\nCurrent vertical resolution (scan lines) is 400\n"},
+        ProgramCase{{"350"}, 0, "\nCurrent vertical resolution (scan lines) is 350\n"},
+        ProgramCase{{"200"}, 0, "\nCurrent vertical resolution (scan lines) is 200\n"},
+        ProgramCase{{"300"}, 1, "\nError: Scan lines value should be 200, 350, or 400\n"},
+        ProgramCase{{""}, 1, "\nError: Scan lines value should be 200, 350, or 400\n"},
+        // Each run starts from a freshly powered-on VGA: 400, not the 350 above.
+        ProgramCase{{"350", "400"}, 0, "\nCurrent vertical resolution (scan lines) is 400\n"}));
+
+}  // namespace
