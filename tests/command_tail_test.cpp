@@ -42,6 +42,8 @@ struct TailCase {
     std::vector<std::string> arguments;  // after the program name
 };
 
+void PrintTo(const TailCase& c, std::ostream* os) { *os << "tail [" << c.tail << "]"; }
+
 class CommandTail : public testing::TestWithParam<TailCase> {};
 
 TEST_P(CommandTail, SplitsAsDosCProgramsDo)

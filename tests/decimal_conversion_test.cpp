@@ -71,7 +71,9 @@ TEST(DecimalConversion, AgreesWithTheCLibraryOnRandomAndAdversarialTexts)
         const DecimalConversion expected = oracle(text);
         const DecimalConversion actual = convert_decimal(text.c_str());
         ASSERT_EQ(actual.has_number, expected.has_number) << "text [" << text << "]";
-        if (expected.has_number) ASSERT_EQ(actual.value, expected.value) << "text [" << text << "]";
+        if (expected.has_number) {
+            ASSERT_EQ(actual.value, expected.value) << "text [" << text << "]";
+        }
     }
 }
 

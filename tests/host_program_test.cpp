@@ -65,6 +65,12 @@ struct ProgramCase {
     std::string out;
 };
 
+void PrintTo(const ProgramCase& c, std::ostream* os)
+{
+    *os << "vres";
+    for (const auto& argument : c.arguments) *os << " [" << argument << "]";
+}
+
 class HostProgram : public testing::TestWithParam<ProgramCase> {};
 
 TEST_P(HostProgram, PrintsExactlyTheExpectedBytes)

@@ -11,6 +11,8 @@ struct DecodeCase {
     ScanLineCount count;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << "flags " << int{c.flags}; }
+
 class Readback : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Readback, DecodesBitsSevenAndFourOfTheDisplayFlagsByte)
@@ -23,7 +25,9 @@ TEST_P(Readback, DecodesBitsSevenAndFourOfTheDisplayFlagsByte)
     const ScanLineReading reading = read_scan_lines();
 
     EXPECT_EQ(reading.known, c.known);
-    if (c.known) EXPECT_EQ(reading.count, c.count);
+    if (c.known) {
+        EXPECT_EQ(reading.count, c.count);
+    }
     EXPECT_EQ(simulated_vga().data_reads, std::vector<std::uint16_t>{0x89});
     EXPECT_EQ(simulated_vga().bios_data, bios_data_before);
     EXPECT_TRUE(simulated_vga().calls.empty());

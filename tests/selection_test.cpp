@@ -40,6 +40,8 @@ struct SelectCase {
     std::uint16_t select_ax;
 };
 
+void PrintTo(const SelectCase& c, std::ostream* os) { *os << c.count << " lines"; }
+
 class SelectionOfEachCount : public Selection, public testing::WithParamInterface<SelectCase> {};
 
 TEST_P(SelectionOfEachCount, SelectsGetsAndSetsTheModeAndTheAdapterShowsTheCount)

@@ -22,6 +22,8 @@ struct SelectServiceCase {
     std::uint8_t al_after;
 };
 
+void PrintTo(const SelectServiceCase& c, std::ostream* os) { *os << "AL " << int{c.al}; }
+
 class SelectService : public testing::TestWithParam<SelectServiceCase> {};
 
 TEST_P(SelectService, ChangesOnlyBitsSevenAndFour)

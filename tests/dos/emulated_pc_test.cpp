@@ -1,0 +1,172 @@
+// VRES.COM on an emulated PC: DOSBox with its own video BIOS, started
+// headless with one batch file that runs a whole table of cases in order,
+// each with its output redirected to a file and its exit status caught with
+// IF ERRORLEVEL. PROBE.COM reads the CRT controller after the cases that
+// should have changed what the adapter displays.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DosCase {
+    std::string tail;  // what follows "VRES" on the DOS command line
+    int status;
+    std::string output;
+    int probed_lines;  // 0: the adapter is not probed after this case
+};
+
+struct CaseResult {
+    int status;  // 3 stands for 3 or more
+    std::string output;
+    std::string probe;
+};
+
+struct Session {
+    bool finished;
+    std::string log;
+    std::vector<CaseResult> results;
+};
+
+const std::string error_output = "\r\nError: Scan lines value should be 200, 350, or 400\r\n";
+
+std::string report(int lines)
+{
+    return "\r\nCurrent vertical resolution (scan lines) is " + std::to_string(lines) + "\r\n";
+}
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string batch_file(const std::vector<DosCase>& cases)
+{
+    std::string batch = "@ECHO OFF\r\n";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string n = std::to_string(i);
+        batch += "VRES" + cases[i].tail + " > O" + n + ".TXT\r\n";
+        for (const char level : {'1', '2', '3'}) {
+            batch += std::string("IF ERRORLEVEL ") + level + " ECHO " + level + " > S" + n + level +
+                     ".TXT\r\n";
+        }
+        if (cases[i].probed_lines != 0) batch += "PROBE > P" + n + ".TXT\r\n";
+    }
+    return batch + "ECHO finished > DONE.TXT\r\n";
+}
+
+// Starts the emulator once for the whole table, on the given machine type.
+Session run_session(const std::string& machine, const std::vector<DosCase>& cases)
+{
+    const fs::path dir = fs::path(WORK_DIR) / ("emulated-" + machine);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* program : {"VRES.COM", "PROBE.COM"}) {
+        fs::copy_file(fs::path(DOS_PROGRAM_DIR) / program, dir / program);
+    }
+    std::string conf = read_file(DOSBOX_CONF);
+    const std::string default_machine = "machine=svga_s3";
+    conf.replace(conf.find(default_machine), default_machine.size(), "machine=" + machine);
+    write_file(dir / "dosbox.conf", conf);
+    write_file(dir / "RUN.BAT", batch_file(cases));
+
+    // A hang must fail the test, not stall it: the emulator gets a minute.
+    const std::string command =
+        "cd '" + dir.string() + "' && HOME='" + dir.string() +
+        "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 60 dosbox -conf dosbox.conf"
+        " -noconsole -c 'mount c \"" + dir.string() + "\"' -c 'c:' -c 'call RUN.BAT' -c 'exit'"
+        " > dosbox.log 2>&1";
+    const int exit_code = std::system(command.c_str());
+
+    Session session{exit_code == 0 && fs::exists(dir / "DONE.TXT"), read_file(dir / "dosbox.log"), {}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string n = std::to_string(i);
+        CaseResult result{0, read_file(dir / ("O" + n + ".TXT")), read_file(dir / ("P" + n + ".TXT"))};
+        for (const char level : {'1', '2', '3'}) {
+            if (read_file(dir / ("S" + n + level + ".TXT")).find(level) != std::string::npos) {
+                result.status = level - '0';
+            }
+        }
+        session.results.push_back(result);
+    }
+    return session;
+}
+
+int probed_lines(const std::string& probe)
+{
+    std::istringstream in(probe);
+    std::string word;
+    int lines = 0;
+    in >> word >> lines;
+    return word == "lines" ? lines : -1;
+}
+
+void expect_cases(const Session& session, const std::vector<DosCase>& cases)
+{
+    ASSERT_TRUE(session.finished) << "the emulator did not run the batch to its end:\n"
+                                  << session.log;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i) + ": VRES" + cases[i].tail);
+        const CaseResult& result = session.results[i];
+        EXPECT_EQ(result.status, cases[i].status);
+        EXPECT_EQ(result.output, cases[i].output);
+        if (cases[i].probed_lines != 0) {
+            EXPECT_EQ(probed_lines(result.probe), cases[i].probed_lines) << result.probe;
+        }
+    }
+}
+
+// 125 characters of argument after the separating space: the longest tail
+// that a command line leaves.
+const std::string longest_argument = std::string(122, '0') + "350";
+
+TEST(EmulatedVga, SelectsReportsAndKeepsTheCountFromRunToRun)
+{
+    // In order: each case starts from what the cases before it left.
+    const std::vector<DosCase> cases = {
+        {"", 0, report(400), 400},               // the VGA starts at 400
+        {" 200", 0, report(200), 200},
+        {"", 0, report(200), 200},               // the count stays with the BIOS
+        {" 350", 0, report(350), 350},
+        {" 300", 1, error_output, 350},          // rejected: nothing changes
+        {"", 0, report(350), 0},
+        {" 400", 0, report(400), 400},
+        {" \" 200\"", 0, report(200), 200},       // a quoted leading space
+        {" \"\"", 1, error_output, 200},         // one empty argument
+        {" 65936", 1, error_output, 200},
+        {" 350 400", 0, report(200), 200},       // two arguments: report only
+        {" " + longest_argument, 0, report(350), 350},
+    };
+    ASSERT_EQ(cases.back().tail.size(), 126u);
+    expect_cases(run_session("svga_s3", cases), cases);
+}
+
+TEST(EmulatedEga, RunsTheWholeSequenceAndReportsWhereTheSelectDoesNothing)
+{
+    // The EGA BIOS never touches the display flags byte, which says 400 from
+    // start-up: the select is ignored, yet every run ends normally.
+    const std::vector<DosCase> cases = {
+        {"", 0, report(400), 0},
+        {" 200", 0, report(400), 0},
+        {" 350", 0, report(400), 0},
+        {" 300", 1, error_output, 0},
+    };
+    expect_cases(run_session("ega", cases), cases);
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+TEST(Release, Placeholder) { GTEST_SKIP(); }
