@@ -5,10 +5,11 @@ enable_language(ASM)
 # Applied here rather than through CMAKE_CXX_FLAGS, so that flags a user
 # passes on the command line add to these instead of replacing them.
 #   -march=i386      newer instructions (cmov and the like) hang an 80386
-#   -mregparm=3      arguments in registers: smaller code than on the stack
+#   -mregparm=3      arguments in registers (EAX, EDX, ECX): smaller code than
+#                    on the stack; the assembly routines expect it
 #   -flto            lets the linker drop and merge across the small files
 set(DOS_CODE_OPTIONS
-    -m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -Os -flto
+    -m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -Oz -flto
     -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -ffunction-sections -fdata-sections)
@@ -36,6 +37,8 @@ endfunction()
 add_com_program(VRES ${VRES_CORE_SOURCES}
                 platform/dos/command_tail.cpp
                 platform/dos/video_bios.cpp
+                platform/dos/video_bios_call.S
                 platform/dos/vres_entry.cpp)
 add_com_program(PROBE app/decimal_format.cpp app/standard_output.cpp
+                platform/dos/video_bios.cpp
                 platform/dos/probe/crtc_probe.cpp)

@@ -21,12 +21,20 @@ void write_handle_1(const char* text, std::uint16_t length)
 
 void write_standard_output(const char* text, std::size_t length)
 {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (text[i] != '\n') continue;
-        if (i > start) write_handle_1(text + start, static_cast<std::uint16_t>(i - start));
-        write_handle_1("\r\n", 2);
-        start = i + 1;
+    // Piece by piece: a run of text up to the next line feed, or a line end.
+    while (length != 0) {
+        const char* piece = text;
+        std::size_t piece_length = 0;
+        std::size_t consumed = 1;
+        if (*text == '\n') {
+            piece = "\r\n";
+            piece_length = 2;
+        } else {
+            while (piece_length < length && text[piece_length] != '\n') ++piece_length;
+            consumed = piece_length;
+        }
+        write_handle_1(piece, static_cast<std::uint16_t>(piece_length));
+        text += consumed;
+        length -= consumed;
     }
-    if (length > start) write_handle_1(text + start, static_cast<std::uint16_t>(length - start));
 }

@@ -7,5 +7,5 @@ TEST(ComProgram, StaysWithinItsSizeBudget)
 {
     const auto size = std::filesystem::file_size(std::filesystem::path(DOS_PROGRAM_DIR) / "VRES.COM");
     EXPECT_GT(size, 0u);
-    EXPECT_LE(size, 1536u);
+    EXPECT_LE(size, 1400u);
 }

@@ -107,13 +107,15 @@ Session run_session(const std::string& machine, const std::vector<DosCase>& case
     return session;
 }
 
-int probed_lines(const std::string& probe)
+// The number that follows a word in the probe's line, or -1.
+int probed(const std::string& probe, const std::string& name)
 {
     std::istringstream in(probe);
-    std::string word;
-    int lines = 0;
-    in >> word >> lines;
-    return word == "lines" ? lines : -1;
+    for (std::string word; in >> word;) {
+        int value = 0;
+        if (word == name && in >> value) return value;
+    }
+    return -1;
 }
 
 void expect_cases(const Session& session, const std::vector<DosCase>& cases)
@@ -126,7 +128,10 @@ void expect_cases(const Session& session, const std::vector<DosCase>& cases)
         EXPECT_EQ(result.status, cases[i].status);
         EXPECT_EQ(result.output, cases[i].output);
         if (cases[i].probed_lines != 0) {
-            EXPECT_EQ(probed_lines(result.probe), cases[i].probed_lines) << result.probe;
+            EXPECT_EQ(probed(result.probe, "lines"), cases[i].probed_lines) << result.probe;
+            // The mode set again is the mode that was current: 80x25 colour text.
+            EXPECT_EQ(probed(result.probe, "mode"), 3) << result.probe;
+            EXPECT_EQ(probed(result.probe, "columns"), 80) << result.probe;
         }
     }
 }

@@ -1,13 +1,16 @@
 // PROBE.COM, a test aid: reads the CRT controller of a colour VGA and prints
 // the number of scan lines that the adapter really displays, with the two
 // registers it is computed from, so that tests can tell a BIOS data area that
-// says 400 from an adapter that shows 400. Output, one line:
-//   lines 400 vertical-display-end 399 maximum-scan-line 0x4F
+// says 400 from an adapter that shows 400. It adds the video mode and column
+// count that the BIOS data area holds, which show whether a mode set kept the
+// mode. Output, one line:
+//   lines 400 vertical-display-end 399 maximum-scan-line 0x4F mode 3 columns 80
 
 #include <cstdint>
 
 #include "app/decimal_format.h"
 #include "app/standard_output.h"
+#include "scanlines/scan_line_readback.h"
 
 namespace {
 
@@ -56,6 +59,10 @@ extern "C" int dos_entry()
     write_number(vertical_display_end);
     write_text(" maximum-scan-line ");
     write_hex_byte(maximum_scan_line);
+    write_text(" mode ");
+    write_number(read_bios_data_byte(0x49));
+    write_text(" columns ");
+    write_number(read_bios_data_byte(0x4A));
     write_text("\n");
     return 0;
 }
