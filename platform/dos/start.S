@@ -29,10 +29,23 @@ start:
     pushw   %cx
     popfw
     testw   $0x7000, %ax
-    jz      .Lnot_386
+    jnz     processor_checked
 
-    // An 80386 or later from here on. Compiled code addresses through 32-bit
-    // registers, and DOS promises nothing about their upper halves.
+.Lnot_386:
+    movw    $0x4000, %ax
+    movw    $1, %bx
+    movw    $not_386_message_end - not_386_message, %cx
+    movw    $not_386_message, %dx
+    int     $0x21
+    movw    $0x4C02, %ax
+    int     $0x21
+
+    // An 80386 or later from here on; the tests check that no instruction
+    // before this label needs more than an 8086.
+    .globl  processor_checked
+processor_checked:
+    // Compiled code addresses through 32-bit registers, and DOS promises
+    // nothing about their upper halves.
     cld
     andw    $0xFFFC, %sp
     movzwl  %sp, %esp
@@ -52,17 +65,9 @@ start:
     movb    $0x4C, %ah
     int     $0x21
 
-.Lnot_386:
-    movw    $0x4000, %ax
-    movw    $1, %bx
-    movw    $.Lnot_386_message_end - .Lnot_386_message, %cx
-    movw    $.Lnot_386_message, %dx
-    int     $0x21
-    movw    $0x4C02, %ax
-    int     $0x21
-
-.Lnot_386_message:
+    .section .rodata
+not_386_message:
     .ascii  "\r\nVRES requires an 80386 or later processor\r\n"
-.Lnot_386_message_end:
+not_386_message_end:
 
     .section .note.GNU-stack, "", @progbits

@@ -1,0 +1,78 @@
+// Checks on the VRES.COM image itself.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path program = fs::path(DOS_PROGRAM_DIR) / "VRES.COM";
+
+// VRES.COM is meant to stay a small program: a regression in its size shows here.
+TEST(ComImage, StaysWithinItsSizeBudget)
+{
+    const auto size = fs::file_size(program);
+    EXPECT_GT(size, 0u);
+    EXPECT_LE(size, 1400u);
+}
+
+// The address of a symbol in the linker's map of VRES.COM, or 0.
+unsigned long map_address(const std::string& symbol)
+{
+    std::ifstream map(fs::path(DOS_PROGRAM_DIR) / "VRES.map");
+    for (std::string line; std::getline(map, line);) {
+        std::istringstream fields(line);
+        std::string address;
+        std::string name;
+        if (fields >> address >> name && name == symbol && !(fields >> name)) {
+            return std::stoul(address, nullptr, 16);
+        }
+    }
+    return 0;
+}
+
+// On an 8086 or an 80286 the program must get as far as its message, so the
+// code from the entry up to the processor check's end may use no instruction
+// and no register that a later processor brought.
+TEST(ComImage, RunsOnlyEightySixInstructionsBeforeTheProcessorCheck)
+{
+    const unsigned long checked = map_address("processor_checked");
+    ASSERT_GT(checked, 0x100u) << "no processor_checked in VRES.map";
+
+    const std::string command = "objdump -D -b binary -m i8086 --adjust-vma=0x100 --stop-address=" +
+                                std::to_string(checked) + " '" + program.string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string listing;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) listing += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << command;
+
+    const std::set<std::string> eighty_six = {"pushf", "popf", "push", "pop", "mov",  "and",
+                                              "or",    "xor",  "cmp",  "test", "je",   "jne",
+                                              "jmp",   "int",  "add",  "sub"};
+    int instructions = 0;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        // Instruction lines: "address:<tab>bytes<tab>mnemonic operands".
+        const auto first_tab = line.find('\t');
+        const auto second_tab = line.find('\t', first_tab + 1);
+        if (first_tab == std::string::npos || second_tab == std::string::npos) continue;
+        const std::string text = line.substr(second_tab + 1);
+        const std::string mnemonic = text.substr(0, text.find(' '));
+        ++instructions;
+        EXPECT_TRUE(eighty_six.count(mnemonic)) << line;
+        EXPECT_EQ(text.find("%e"), std::string::npos) << line;
+        EXPECT_EQ(text.find("32"), std::string::npos) << line;
+    }
+    EXPECT_GE(instructions, 20);
+}
+
+}  // namespace
