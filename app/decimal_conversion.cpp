@@ -29,13 +29,15 @@ DecimalConversion convert_decimal(const char* text)
     std::uint32_t magnitude = 0;
     for (; is_digit(*position); ++position) {
         const auto digit = static_cast<std::uint32_t>(*position - '0');
-        if (magnitude > saturated / 10u || (magnitude == saturated / 10u && digit > saturated % 10u)) {
+        if (magnitude > saturated / 10u ||
+            (magnitude == saturated / 10u && digit > saturated % 10u)) {
             magnitude = saturated;
         } else {
             magnitude = magnitude * 10u + digit;
         }
     }
 
-    if (negative) return {true, magnitude == saturated ? INT32_MIN : -static_cast<std::int32_t>(magnitude)};
+    if (negative)
+        return {true, magnitude == saturated ? INT32_MIN : -static_cast<std::int32_t>(magnitude)};
     return {true, magnitude >= saturated ? INT32_MAX : static_cast<std::int32_t>(magnitude)};
 }

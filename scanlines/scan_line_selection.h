@@ -16,8 +16,14 @@ struct RegisterBlock {
     std::uint16_t carry;  // 1 when the service returned with carry set
 };
 
-constexpr std::uint8_t high_byte(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
-constexpr std::uint8_t low_byte(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFFu); }
+constexpr std::uint8_t high_byte(std::uint16_t word)
+{
+    return static_cast<std::uint8_t>(word >> 8);
+}
+constexpr std::uint8_t low_byte(std::uint16_t word)
+{
+    return static_cast<std::uint8_t>(word & 0xFFu);
+}
 constexpr std::uint16_t make_word(std::uint8_t high, std::uint8_t low)
 {
     return static_cast<std::uint16_t>((high << 8) | low);

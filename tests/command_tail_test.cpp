@@ -58,15 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
     Tails, CommandTail,
     testing::Values(TailCase{"", {}}, TailCase{" ", {}}, TailCase{" 350", {"350"}},
                     TailCase{"350", {"350"}}, TailCase{" 350 400", {"350", "400"}},
-                    TailCase{" \t 350\t\t400  ", {"350", "400"}},
-                    TailCase{" \" 200\"", {" 200"}}, TailCase{" \"\"", {""}},
-                    TailCase{" \"\" 350", {"", "350"}}, TailCase{" a\"b c\"d", {"ab cd"}},
-                    TailCase{" \"350 400", {"350 400"}}, TailCase{" \"", {""}},
-                    TailCase{" 35\"\"0", {"350"}}, TailCase{" \xFF\x01", {"\xFF\x01"}}));
+                    TailCase{" \t 350\t\t400  ", {"350", "400"}}, TailCase{" \" 200\"", {" 200"}},
+                    TailCase{" \"\"", {""}}, TailCase{" \"\" 350", {"", "350"}},
+                    TailCase{" a\"b c\"d", {"ab cd"}}, TailCase{" \"350 400", {"350 400"}},
+                    TailCase{" \"", {""}}, TailCase{" 35\"\"0", {"350"}},
+                    TailCase{" \xFF\x01", {"\xFF\x01"}}));
 
 TEST(CommandTailField, EndsAtTheFirstCarriageReturnWithinTheLength)
 {
-    EXPECT_EQ(split(field_of(12, " 350\r 400   ").get()), (std::vector<std::string>{"VRES", "350"}));
+    EXPECT_EQ(split(field_of(12, " 350\r 400   ").get()),
+              (std::vector<std::string>{"VRES", "350"}));
 }
 
 TEST(CommandTailField, TakesNoMoreThanTheLengthWhenTheReturnIsMissing)
@@ -105,9 +106,9 @@ TEST(CommandTailField, NeverLeavesItsBuffersOnRandomFields)
         for (std::size_t j = 0; j < command_tail_capacity; ++j) text += alphabet[pick(random)];
         const auto field = field_of(static_cast<std::size_t>(length_byte(random)), text);
         CommandLine line{};
-        split_command_tail(*reinterpret_cast<const unsigned char(*)[command_tail_field_size]>(
-                               field.get()),
-                           "VRES", line);
+        split_command_tail(
+            *reinterpret_cast<const unsigned char(*)[command_tail_field_size]>(field.get()), "VRES",
+            line);
         ASSERT_GE(line.argc, 1);
         ASSERT_LE(static_cast<std::size_t>(line.argc), max_arguments);
         ASSERT_EQ(line.argv[line.argc], nullptr);

@@ -37,6 +37,7 @@ bool accepted(const std::string& text)
     return std::regex_match(text, rule);
 }
 
+// clang-format off
 std::string random_text(std::mt19937& random)
 {
     static const std::vector<std::string> pieces = {
@@ -51,7 +52,9 @@ std::string random_text(std::mt19937& random)
     for (std::size_t n = piece_count(random); n != 0; --n) text += pieces[piece(random)];
     return text;
 }
+// clang-format on
 
+// clang-format off
 std::vector<std::string> adversarial_texts()
 {
     return {"", "+", "-", " ", "0", "-0", "+0", "2147483647", "2147483648", "-2147483648",
@@ -60,6 +63,7 @@ std::vector<std::string> adversarial_texts()
             std::string(200, '9'), std::string(300, '0') + "400", "\xA0" "350", "350\xA0",
             "\v\f\r\n\t 400x", "--200", "+-200", " + 200"};
 }
+// clang-format on
 
 TEST(DecimalConversion, AgreesWithTheCLibraryOnRandomAndAdversarialTexts)
 {
@@ -89,7 +93,8 @@ TEST(DecimalConversion, ARunAcceptsExactlyTheTextsThatNameACount)
         const char* argv[] = {"vres", text.c_str(), nullptr};
         const int status = run_vres(2, argv);
         ASSERT_EQ(status, accepted(text) ? 0 : 1) << "text [" << text << "]";
-        ASSERT_EQ(simulated_vga().calls.size(), accepted(text) ? 3u : 0u) << "text [" << text << "]";
+        ASSERT_EQ(simulated_vga().calls.size(), accepted(text) ? 3u : 0u)
+            << "text [" << text << "]";
     }
 }
 

@@ -33,12 +33,11 @@ TEST_P(Readback, DecodesBitsSevenAndFourOfTheDisplayFlagsByte)
     EXPECT_TRUE(simulated_vga().calls.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DisplayFlags, Readback,
-    testing::Values(DecodeCase{0x00, true, 350}, DecodeCase{0x6F, true, 350},
-                    DecodeCase{0x10, true, 400}, DecodeCase{0x11, true, 400},
-                    DecodeCase{0x51, true, 400}, DecodeCase{0x80, true, 200},
-                    DecodeCase{0x81, true, 200}, DecodeCase{0x90, false, 0},
-                    DecodeCase{0xFF, false, 0}));
+INSTANTIATE_TEST_SUITE_P(DisplayFlags, Readback,
+                         testing::Values(DecodeCase{0x00, true, 350}, DecodeCase{0x6F, true, 350},
+                                         DecodeCase{0x10, true, 400}, DecodeCase{0x11, true, 400},
+                                         DecodeCase{0x51, true, 400}, DecodeCase{0x80, true, 200},
+                                         DecodeCase{0x81, true, 200}, DecodeCase{0x90, false, 0},
+                                         DecodeCase{0xFF, false, 0}));
 
 }  // namespace

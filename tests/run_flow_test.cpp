@@ -69,6 +69,7 @@ TEST_P(RunFlow, WritesOutputAndStatusAndMakesExactlyTheExpectedCalls)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Arguments, RunFlow,
     testing::Values(
@@ -103,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"18446744073709552016"}, 1, error_output, 0},
         RunCase{{"-4294966896"}, 1, error_output, 0},
         RunCase{{"99999999999999999999999999999999999999"}, 1, error_output, 0}));
+// clang-format on
 
 class RunReport : public testing::Test {
 protected:

@@ -14,12 +14,21 @@ struct ModeTiming {
 ModeTiming mode_timing(std::uint8_t mode)
 {
     switch (mode) {
-    case 0x00: case 0x01: return {true, true, 40, 0};
-    case 0x02: case 0x03: case 0x07: return {true, true, 80, 0};
-    case 0x04: case 0x05: case 0x0D: case 0x13: return {true, false, 40, 200};
-    case 0x06: case 0x0E: return {true, false, 80, 200};
-    case 0x0F: case 0x10: return {true, false, 80, 350};
-    case 0x11: case 0x12: return {true, false, 80, 480};
+    case 0x00:
+    case 0x01: return {true, true, 40, 0};
+    case 0x02:
+    case 0x03:
+    case 0x07: return {true, true, 80, 0};
+    case 0x04:
+    case 0x05:
+    case 0x0D:
+    case 0x13: return {true, false, 40, 200};
+    case 0x06:
+    case 0x0E: return {true, false, 80, 200};
+    case 0x0F:
+    case 0x10: return {true, false, 80, 350};
+    case 0x11:
+    case 0x12: return {true, false, 80, 480};
     default: return {false, false, 0, 0};
     }
 }

@@ -34,11 +34,11 @@ struct BiosCall {
 
 struct SimulatedVga {
     AdapterKind adapter;
-    bool select_reports_failure;  // service 0x12/0x30 returns with carry set
+    bool select_reports_failure;                  // service 0x12/0x30 returns with carry set
     std::array<std::uint8_t, 0x10000> bios_data;  // every offset of segment 0x0040
     ScanLineCount displayed_lines;
-    std::vector<BiosCall> calls;              // every video BIOS call, in order
-    std::vector<std::uint16_t> data_reads;    // every BIOS data area offset read
+    std::vector<BiosCall> calls;            // every video BIOS call, in order
+    std::vector<std::uint16_t> data_reads;  // every BIOS data area offset read
 };
 
 // The machine that the platform operations act on.

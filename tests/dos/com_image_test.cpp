@@ -55,8 +55,8 @@ TEST(ComImage, RunsOnlyEightySixInstructionsBeforeTheProcessorCheck)
     while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) listing += buffer;
     ASSERT_EQ(pclose(pipe), 0) << command;
 
-    const std::set<std::string> eighty_six = {"pushf", "popf", "push", "pop", "mov",  "and",
-                                              "or",    "xor",  "cmp",  "test", "je",   "jne",
+    const std::set<std::string> eighty_six = {"pushf", "popf", "push", "pop",  "mov", "and",
+                                              "or",    "xor",  "cmp",  "test", "je",  "jne",
                                               "jmp",   "int",  "add",  "sub"};
     int instructions = 0;
     std::istringstream lines(listing);

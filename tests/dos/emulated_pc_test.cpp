@@ -89,14 +89,18 @@ Session run_session(const std::string& machine, const std::vector<DosCase>& case
     const std::string command =
         "cd '" + dir.string() + "' && HOME='" + dir.string() +
         "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 60 dosbox -conf dosbox.conf"
-        " -noconsole -c 'mount c \"" + dir.string() + "\"' -c 'c:' -c 'call RUN.BAT' -c 'exit'"
+        " -noconsole -c 'mount c \"" +
+        dir.string() +
+        "\"' -c 'c:' -c 'call RUN.BAT' -c 'exit'"
         " > dosbox.log 2>&1";
     const int exit_code = std::system(command.c_str());
 
-    Session session{exit_code == 0 && fs::exists(dir / "DONE.TXT"), read_file(dir / "dosbox.log"), {}};
+    Session session{
+        exit_code == 0 && fs::exists(dir / "DONE.TXT"), read_file(dir / "dosbox.log"), {}};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string n = std::to_string(i);
-        CaseResult result{0, read_file(dir / ("O" + n + ".TXT")), read_file(dir / ("P" + n + ".TXT"))};
+        CaseResult result{0, read_file(dir / ("O" + n + ".TXT")),
+                          read_file(dir / ("P" + n + ".TXT"))};
         for (const char level : {'1', '2', '3'}) {
             if (read_file(dir / ("S" + n + level + ".TXT")).find(level) != std::string::npos) {
                 result.status = level - '0';
@@ -144,17 +148,17 @@ TEST(EmulatedVga, SelectsReportsAndKeepsTheCountFromRunToRun)
 {
     // In order: each case starts from what the cases before it left.
     const std::vector<DosCase> cases = {
-        {"", 0, report(400), 400},               // the VGA starts at 400
+        {"", 0, report(400), 400},  // the VGA starts at 400
         {" 200", 0, report(200), 200},
-        {"", 0, report(200), 200},               // the count stays with the BIOS
+        {"", 0, report(200), 200},  // the count stays with the BIOS
         {" 350", 0, report(350), 350},
-        {" 300", 1, error_output, 350},          // rejected: nothing changes
+        {" 300", 1, error_output, 350},  // rejected: nothing changes
         {"", 0, report(350), 0},
         {" 400", 0, report(400), 400},
-        {" \" 200\"", 0, report(200), 200},       // a quoted leading space
-        {" \"\"", 1, error_output, 200},         // one empty argument
+        {" \" 200\"", 0, report(200), 200},  // a quoted leading space
+        {" \"\"", 1, error_output, 200},     // one empty argument
         {" 65936", 1, error_output, 200},
-        {" 350 400", 0, report(200), 200},       // two arguments: report only
+        {" 350 400", 0, report(200), 200},  // two arguments: report only
         {" " + longest_argument, 0, report(350), 350},
     };
     ASSERT_EQ(cases.back().tail.size(), 126u);

@@ -31,9 +31,9 @@ protected:
     {
         fs::remove_all(out);
         fs::create_directories(out);
-        const std::string command = "'" SOURCE_DIR "/tools/release' --program '" DOS_PROGRAM_DIR
-                                    "/VRES.COM' --out '" + out.string() + "' > '" +
-                                    (out / "release.log").string() + "' 2>&1";
+        const std::string command =
+            "'" SOURCE_DIR "/tools/release' --program '" DOS_PROGRAM_DIR "/VRES.COM' --out '" +
+            out.string() + "' > '" + (out / "release.log").string() + "' 2>&1";
         release_status = std::system(command.c_str());
     }
 
@@ -60,8 +60,9 @@ TEST_F(Release, FloppyImageHoldsTheBuildsVresComByteForByte)
     EXPECT_EQ(fs::file_size(image()), 1474560u);
     const std::string program = read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.COM");
     ASSERT_FALSE(program.empty());
-    EXPECT_EQ(extracted("MTOOLS_SKIP_CHECK=1 mcopy -n -i '" + image() + "' ::VRES.COM -", "image.com"),
-              program);
+    EXPECT_EQ(
+        extracted("MTOOLS_SKIP_CHECK=1 mcopy -n -i '" + image() + "' ::VRES.COM -", "image.com"),
+        program);
     EXPECT_EQ(extracted("unzip -p '" + zip_file() + "' VRES.COM", "zip.com"), program);
 }
 
@@ -77,12 +78,14 @@ TEST_F(Release, ManualIsThePlainAsciiDosTextInBothPlaces)
             ASSERT_TRUE(i > 0 && manual[i - 1] == '\r') << "bare LF at offset " << i;
         }
         if (c == '\r') {
-            ASSERT_TRUE(i + 1 < manual.size() && manual[i + 1] == '\n') << "bare CR at offset " << i;
+            ASSERT_TRUE(i + 1 < manual.size() && manual[i + 1] == '\n')
+                << "bare CR at offset " << i;
         }
     }
     EXPECT_NE(manual.find("VRES 350"), std::string::npos);
-    EXPECT_EQ(extracted("MTOOLS_SKIP_CHECK=1 mcopy -n -i '" + image() + "' ::VRES.TXT -", "image.txt"),
-              manual);
+    EXPECT_EQ(
+        extracted("MTOOLS_SKIP_CHECK=1 mcopy -n -i '" + image() + "' ::VRES.TXT -", "image.txt"),
+        manual);
 }
 
 }  // namespace
