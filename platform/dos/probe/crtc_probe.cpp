@@ -19,6 +19,9 @@ constexpr std::uint16_t crtc_data_port = 0x3D5;
 constexpr std::uint8_t overflow_register = 0x07;
 constexpr std::uint8_t maximum_scan_line_register = 0x09;
 constexpr std::uint8_t vertical_display_end_register = 0x12;
+// Offsets in the BIOS data area.
+constexpr std::uint16_t current_video_mode = 0x49;
+constexpr std::uint16_t column_count = 0x4A;
 
 std::uint8_t read_crtc(std::uint8_t index)
 {
@@ -60,9 +63,9 @@ extern "C" int dos_entry()
     write_text(" maximum-scan-line ");
     write_hex_byte(maximum_scan_line);
     write_text(" mode ");
-    write_number(read_bios_data_byte(0x49));
+    write_number(read_bios_data_byte(current_video_mode));
     write_text(" columns ");
-    write_number(read_bios_data_byte(0x4A));
+    write_number(read_bios_data_byte(column_count));
     write_text("\n");
     return 0;
 }
