@@ -8,11 +8,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/dos/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -44,17 +44,6 @@ std::string report(int lines)
     return "\r\nCurrent vertical resolution (scan lines) is " + std::to_string(lines) + "\r\n";
 }
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 std::string batch_file(const std::vector<DosCase>& cases)
 {
     std::string batch = "@ECHO OFF\r\n";
@@ -79,20 +68,10 @@ Session run_session(const std::string& machine, const std::vector<DosCase>& case
     for (const char* program : {"VRES.COM", "PROBE.COM"}) {
         fs::copy_file(fs::path(DOS_PROGRAM_DIR) / program, dir / program);
     }
-    std::string conf = read_file(DOSBOX_CONF);
-    const std::string default_machine = "machine=svga_s3";
-    conf.replace(conf.find(default_machine), default_machine.size(), "machine=" + machine);
-    write_file(dir / "dosbox.conf", conf);
     write_file(dir / "RUN.BAT", batch_file(cases));
 
-    // A hang must fail the test, not stall it: the emulator gets a minute.
     const std::string command =
-        "cd '" + dir.string() + "' && HOME='" + dir.string() +
-        "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 60 dosbox -conf dosbox.conf"
-        " -noconsole -c 'mount c \"" +
-        dir.string() +
-        "\"' -c 'c:' -c 'call RUN.BAT' -c 'exit'"
-        " > dosbox.log 2>&1";
+        "'" DOSBOX_BATCH "' --machine " + machine + " '" + dir.string() + "' RUN.BAT";
     const int exit_code = std::system(command.c_str());
 
     Session session{
