@@ -28,6 +28,7 @@ int run_vres(int argc, const char* const argv[])
 {
     ScanLineCount scan_lines = 0;
     bool count_known = false;
+    bool count_requested = false;
 
     // Only a single argument is looked at; none, or two and more, only report.
     if (argc == 2) {
@@ -39,14 +40,19 @@ int run_vres(int argc, const char* const argv[])
         }
         scan_lines = requested.value;
         count_known = true;
+        count_requested = true;
         select_scan_lines(scan_lines);
     }
 
     const ScanLineReading reading = read_scan_lines();
+    // The adapter shows whether a selection took effect; where it cannot be
+    // read back, the BIOS is taken at its word.
+    const bool selection_failed =
+        count_requested && reading.displayed && reading.count != scan_lines;
     if (reading.known) {
         scan_lines = reading.count;
         count_known = true;
     }
     write_report(count_known, scan_lines);
-    return 0;
+    return selection_failed ? 3 : 0;
 }

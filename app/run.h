@@ -4,4 +4,5 @@
 // or error message out on standard output, exit status back.
 //   0  the report was written
 //   1  exactly one argument was given and it is not 200, 350 or 400
+//   3  a count was selected, and the adapter, read back, displays another
 int run_vres(int argc, const char* const argv[]);

@@ -36,6 +36,7 @@ endfunction()
 
 add_com_program(VRES ${VRES_CORE_SOURCES}
                 platform/dos/command_tail.cpp
+                platform/dos/port_io.cpp
                 platform/dos/video_bios.cpp
                 platform/dos/video_bios_call.S
                 platform/dos/vres_entry.cpp)

@@ -88,12 +88,15 @@ TEST(DecimalConversion, ARunAcceptsExactlyTheTextsThatNameACount)
     for (int i = 0; i < 5000; ++i) texts.push_back(random_text(random));
 
     for (const std::string& text : texts) {
-        power_on(AdapterKind::vga);
+        power_on(BiosKind::honours_selection);
         captured_output().clear();
         const char* argv[] = {"vres", text.c_str(), nullptr};
         const int status = run_vres(2, argv);
         ASSERT_EQ(status, accepted(text) ? 0 : 1) << "text [" << text << "]";
-        ASSERT_EQ(simulated_vga().calls.size(), accepted(text) ? 3u : 0u)
+        // Three calls select the count, one more asks for the active display.
+        ASSERT_EQ(simulated_vga().calls.size(), accepted(text) ? 4u : 0u)
+            << "text [" << text << "]";
+        ASSERT_EQ(simulated_vga().port_accesses.empty(), !accepted(text))
             << "text [" << text << "]";
     }
 }

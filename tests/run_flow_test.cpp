@@ -41,7 +41,7 @@ class RunFlow : public testing::TestWithParam<RunCase> {
 protected:
     void SetUp() override
     {
-        power_on(AdapterKind::vga);
+        power_on(BiosKind::honours_selection);
         captured_output().clear();
     }
 };
@@ -58,15 +58,17 @@ TEST_P(RunFlow, WritesOutputAndStatusAndMakesExactlyTheExpectedCalls)
     if (c.status == 1) {
         EXPECT_TRUE(machine.calls.empty());
         EXPECT_TRUE(machine.data_reads.empty());
+        EXPECT_TRUE(machine.port_accesses.empty());
         return;
     }
-    EXPECT_EQ(machine.data_reads, std::vector<std::uint16_t>{0x89});
-    if (c.select_ax == 0) {
-        EXPECT_TRUE(machine.calls.empty());
-    } else {
-        ASSERT_EQ(machine.calls.size(), 3u);
+    EXPECT_EQ(machine.data_reads, (std::vector<std::uint16_t>{0x89, 0x63, 0x64}));
+    // The selection's three calls, if any, then the readback's question for
+    // the active display.
+    ASSERT_EQ(machine.calls.size(), c.select_ax == 0 ? 1u : 4u);
+    if (c.select_ax != 0) {
         EXPECT_EQ(machine.calls[0].in.ax, c.select_ax);
     }
+    EXPECT_EQ(machine.calls.back().in.ax, 0x1A00);
 }
 
 // clang-format off
@@ -110,22 +112,37 @@ class RunReport : public testing::Test {
 protected:
     void SetUp() override
     {
-        power_on(AdapterKind::vga);
+        power_on(BiosKind::honours_selection);
         captured_output().clear();
     }
 };
 
 TEST_F(RunReport, ReportsUnknownWhenTheFlagsNameNoCountAndNoneWasRequested)
 {
+    power_on(BiosKind::ega);
     simulated_vga().bios_data[bios_data::display_flags] = 0x90;
     EXPECT_EQ(run_with({}), 0);
     EXPECT_EQ(captured_output(), report("unknown"));
 }
 
+TEST_F(RunReport, ReportsWhatTheVgaDisplaysWhenTheFlagsNameNoCount)
+{
+    simulated_vga().bios_data[bios_data::display_flags] = 0x90;
+    EXPECT_EQ(run_with({}), 0);
+    EXPECT_EQ(captured_output(), report("400"));
+}
+
+TEST_F(RunReport, ReportsATweakedTextModeAsItIs)
+{
+    program_crtc(simulated_vga(), 480, true);
+    EXPECT_EQ(run_with({}), 0);
+    EXPECT_EQ(captured_output(), report("480"));
+}
+
 TEST_F(RunReport, ReportsTheRequestedCountWhenTheFlagsNameNone)
 {
     // The EGA ignores the select, so bits 7 and 4 stay both set.
-    power_on(AdapterKind::ega);
+    power_on(BiosKind::ega);
     simulated_vga().bios_data[bios_data::display_flags] = 0x90;
     EXPECT_EQ(run_with({"350"}), 0);
     EXPECT_EQ(captured_output(), report("350"));
@@ -134,9 +151,19 @@ TEST_F(RunReport, ReportsTheRequestedCountWhenTheFlagsNameNone)
 TEST_F(RunReport, ReportsWhatTheBiosShowsAfterTheSelection)
 {
     // On the EGA the select changes nothing: the flags still say 400.
-    power_on(AdapterKind::ega);
+    power_on(BiosKind::ega);
     EXPECT_EQ(run_with({"200"}), 0);
     EXPECT_EQ(captured_output(), report("400"));
+}
+
+TEST_F(RunReport, SucceedsWhenAGraphicsModeHidesWhatTheAdapterDisplays)
+{
+    // Mode 0x12 is current: the select is recorded, the mode set again shows
+    // 480 graphics lines, and the check cannot be made.
+    simulated_vga().bios_data[bios_data::video_mode] = 0x12;
+    EXPECT_EQ(run_with({"350"}), 0);
+    EXPECT_EQ(captured_output(), report("350"));
+    EXPECT_EQ(simulated_vga().displayed_lines, 480);
 }
 
 TEST_F(RunReport, TreatsAnEmptyArgumentVectorAsNoArguments)
@@ -145,5 +172,91 @@ TEST_F(RunReport, TreatsAnEmptyArgumentVectorAsNoArguments)
     EXPECT_EQ(run_vres(0, argv), 0);
     EXPECT_EQ(captured_output(), report("400"));
 }
+
+// Each BIOS kind through one sequence of runs, in order, on one machine: what
+// each run prints and returns, the calls it makes, and that it leaves both
+// index registers as it found them.
+struct SequenceStep {
+    std::vector<std::string> arguments;
+    int status;
+    std::string output;
+    ScanLineCount displayed;  // what the adapter displays after the run
+};
+
+struct SequenceCase {
+    const char* name;
+    BiosKind bios;
+    std::vector<SequenceStep> steps;
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+
+class RunSequence : public testing::TestWithParam<SequenceCase> {};
+
+TEST_P(RunSequence, ReportsWhatTheAdapterDisplaysAndFailsASelectionThatDidNotTake)
+{
+    const SequenceCase& c = GetParam();
+    power_on(c.bios);
+    const bool vga = c.bios != BiosKind::ega;
+    for (const SequenceStep& step : c.steps) {
+        SCOPED_TRACE("vres" + (step.arguments.empty() ? std::string() : " " + step.arguments[0]));
+        SimulatedVga& machine = simulated_vga();
+        machine.calls.clear();
+        machine.port_accesses.clear();
+        machine.crtc.index = 0x0E;
+        machine.graphics.index = 0x05;
+        captured_output().clear();
+
+        EXPECT_EQ(run_with(step.arguments), step.status);
+        EXPECT_EQ(captured_output(), step.output);
+        EXPECT_EQ(machine.displayed_lines, step.displayed);
+        EXPECT_EQ(machine.crtc.index, 0x0E);
+        EXPECT_EQ(machine.graphics.index, 0x05);
+
+        std::vector<std::uint16_t> services;
+        for (const BiosCall& call : machine.calls) services.push_back(high_byte(call.in.ax));
+        if (step.status == 1) {
+            EXPECT_TRUE(services.empty());
+            EXPECT_TRUE(machine.port_accesses.empty());
+            continue;
+        }
+        const std::vector<std::uint16_t> report_only{0x1A};
+        const std::vector<std::uint16_t> select_and_report{0x12, 0x0F, 0x00, 0x1A};
+        EXPECT_EQ(services, step.arguments.empty() ? report_only : select_and_report);
+        // Each index register is read, set and put back around one data read:
+        // four on a VGA in text mode, none where there is no VGA.
+        EXPECT_EQ(machine.port_accesses.size(), vga ? 16u : 0u);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    BiosKinds, RunSequence,
+    testing::Values(
+        SequenceCase{"HonoursSelection", BiosKind::honours_selection, {
+            {{}, 0, report("400"), 400},
+            {{"200"}, 0, report("200"), 200},
+            {{}, 0, report("200"), 200},
+            {{"350"}, 0, report("350"), 350},
+            {{"400"}, 0, report("400"), 400},
+            {{"300"}, 1, error_output, 400}}},
+        // Byte 0x89 says 350 after the 200 and 350 selections; the adapter
+        // displays 400 throughout.
+        SequenceCase{"IgnoresSelection", BiosKind::ignores_selection, {
+            {{}, 0, report("400"), 400},
+            {{"200"}, 3, report("400"), 400},
+            {{}, 0, report("400"), 400},
+            {{"350"}, 3, report("400"), 400},
+            {{"400"}, 0, report("400"), 400},
+            {{"300"}, 1, error_output, 400}}},
+        // No check is possible: byte 0x89 alone, which the EGA never changes.
+        SequenceCase{"Ega", BiosKind::ega, {
+            {{}, 0, report("400"), 350},
+            {{"200"}, 0, report("400"), 350},
+            {{"350"}, 0, report("400"), 350},
+            {{"400"}, 0, report("400"), 350},
+            {{"300"}, 1, error_output, 350}}}),
+    [](const testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 
 class Selection : public testing::Test {
 protected:
-    void SetUp() override { power_on(AdapterKind::vga); }
+    void SetUp() override { power_on(BiosKind::honours_selection); }
 
     // The three calls of one selection, checked against each other: each
     // call's inputs are what the call before it left, but for AX.
@@ -50,7 +50,7 @@ TEST_P(SelectionOfEachCount, SelectsGetsAndSetsTheModeAndTheAdapterShowsTheCount
     // Start from every other count, so that a missing mode set shows.
     for (const std::uint8_t start_flags : {0x11, 0x00, 0x80}) {
         SCOPED_TRACE(testing::Message() << "display flags 0x" << std::hex << int{start_flags});
-        power_on(AdapterKind::vga);
+        power_on(BiosKind::honours_selection);
         simulated_vga().bios_data[bios_data::display_flags] = start_flags;
         expect_select_get_set(count, select_ax);
         EXPECT_EQ(simulated_vga().displayed_lines, count);
@@ -96,7 +96,7 @@ TEST_F(Selection, ReselectsTheCurrentModeWhateverItIs)
 
 TEST_F(Selection, MakesAllThreeCallsWhenTheSelectDoesNothing)
 {
-    power_on(AdapterKind::ega);
+    power_on(BiosKind::ega);
     expect_select_get_set(200, 0x1200);
     EXPECT_EQ(simulated_vga().calls[0].out.ax, 0x1200);  // not acknowledged
     EXPECT_EQ(simulated_vga().bios_data[bios_data::display_flags], 0x11);

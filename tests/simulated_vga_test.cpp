@@ -29,7 +29,7 @@ class SelectService : public testing::TestWithParam<SelectServiceCase> {};
 TEST_P(SelectService, ChangesOnlyBitsSevenAndFour)
 {
     const auto c = GetParam();
-    power_on(AdapterKind::vga);
+    power_on(BiosKind::honours_selection);
     simulated_vga().bios_data[bios_data::display_flags] = 0x6F;
     const RegisterBlock out = call(make_word(0x12, c.al), 0x0030);
     EXPECT_EQ(simulated_vga().bios_data[bios_data::display_flags], c.flags_after);
@@ -46,9 +46,9 @@ INSTANTIATE_TEST_SUITE_P(SelectionCodes, SelectService,
 
 TEST(SimulatedVga, SelectDoesNothingOnTheEgaOrWithAnotherSubfunction)
 {
-    power_on(AdapterKind::ega);
+    power_on(BiosKind::ega);
     EXPECT_EQ(call(0x1202, 0x0030).ax, 0x1202);
-    power_on(AdapterKind::vga);
+    power_on(BiosKind::honours_selection);
     simulated_vga().bios_data[bios_data::display_flags] = 0x00;
     EXPECT_EQ(call(0x1202, 0x0010).ax, 0x1202);
     EXPECT_EQ(simulated_vga().bios_data[bios_data::display_flags], 0x00);
@@ -56,7 +56,7 @@ TEST(SimulatedVga, SelectDoesNothingOnTheEgaOrWithAnotherSubfunction)
 
 TEST(SimulatedVga, GetModeReturnsModeWithKeepBitColumnsAndPage)
 {
-    power_on(AdapterKind::vga);
+    power_on(BiosKind::honours_selection);
     auto& data = simulated_vga().bios_data;
     data[bios_data::video_control] = 0xE0;
     data[bios_data::active_page] = 3;
@@ -67,7 +67,7 @@ TEST(SimulatedVga, GetModeReturnsModeWithKeepBitColumnsAndPage)
 
 TEST(SimulatedVga, SetModeRecordsTheKeepBitAndShowsTheSelectedCount)
 {
-    power_on(AdapterKind::vga);
+    power_on(BiosKind::honours_selection);
     simulated_vga().bios_data[bios_data::display_flags] = 0x80;
     call(0x0083, 0);
     EXPECT_EQ(simulated_vga().bios_data[bios_data::video_mode], 0x03);
@@ -81,7 +81,7 @@ TEST(SimulatedVga, SetModeRecordsTheKeepBitAndShowsTheSelectedCount)
 
 TEST(SimulatedVga, PowersOnInMode3At400LinesAndLogsEveryCall)
 {
-    power_on(AdapterKind::vga);
+    power_on(BiosKind::honours_selection);
     const auto& data = simulated_vga().bios_data;
     EXPECT_EQ(data[bios_data::video_mode], 0x03);
     EXPECT_EQ(data[bios_data::columns], 80);
