@@ -43,3 +43,9 @@ add_com_program(VRES ${VRES_CORE_SOURCES}
 add_com_program(PROBE app/decimal_format.cpp app/standard_output.cpp
                 platform/dos/video_bios.cpp
                 platform/dos/probe/crtc_probe.cpp)
+
+# A test aid: the boot sector and runner of the boot floppy that stands in
+# for DOS on QEMU and Bochs (tests/pc/make-boot-floppy makes the floppy).
+add_executable(BOOTRUN tests/pc/boot_runner.S)
+set_target_properties(BOOTRUN PROPERTIES SUFFIX ".BIN")
+target_link_options(BOOTRUN PRIVATE -Wl,-Ttext=0x7C00 -Wl,--oformat=binary -Wl,-e,boot)

@@ -1,4 +1,4 @@
-// VRES.COM on an emulated PC: DOSBox with its own video BIOS, started
+// VRES.COM on an emulated PC: DOSBox (Debian's) with its own video BIOS, started
 // headless with one batch file that runs a whole table of cases in order,
 // each with its output redirected to a file and its exit status caught with
 // IF ERRORLEVEL. PROBE.COM reads the CRT controller after the cases that
@@ -8,41 +8,20 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/dos/test_files.h"
+#include "tests/dos/emulated_runs.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct DosCase {
-    std::string tail;  // what follows "VRES" on the DOS command line
-    int status;
-    std::string output;
-    int probed_lines;  // 0: the adapter is not probed after this case
-};
-
-struct CaseResult {
-    int status;  // 3 stands for 3 or more
-    std::string output;
-    std::string probe;
-};
 
 struct Session {
     bool finished;
     std::string log;
     std::vector<CaseResult> results;
 };
-
-const std::string error_output = "\r\nError: Scan lines value should be 200, 350, or 400\r\n";
-
-std::string report(int lines)
-{
-    return "\r\nCurrent vertical resolution (scan lines) is " + std::to_string(lines) + "\r\n";
-}
 
 std::string batch_file(const std::vector<DosCase>& cases)
 {
@@ -90,33 +69,11 @@ Session run_session(const std::string& machine, const std::vector<DosCase>& case
     return session;
 }
 
-// The number that follows a word in the probe's line, or -1.
-int probed(const std::string& probe, const std::string& name)
-{
-    std::istringstream in(probe);
-    for (std::string word; in >> word;) {
-        int value = 0;
-        if (word == name && in >> value) return value;
-    }
-    return -1;
-}
-
-void expect_cases(const Session& session, const std::vector<DosCase>& cases)
+void expect_session(const Session& session, const std::vector<DosCase>& cases)
 {
     ASSERT_TRUE(session.finished) << "the emulator did not run the batch to its end:\n"
                                   << session.log;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE("case " + std::to_string(i) + ": VRES" + cases[i].tail);
-        const CaseResult& result = session.results[i];
-        EXPECT_EQ(result.status, cases[i].status);
-        EXPECT_EQ(result.output, cases[i].output);
-        if (cases[i].probed_lines != 0) {
-            EXPECT_EQ(probed(result.probe, "lines"), cases[i].probed_lines) << result.probe;
-            // The mode set again is the mode that was current: 80x25 colour text.
-            EXPECT_EQ(probed(result.probe, "mode"), 3) << result.probe;
-            EXPECT_EQ(probed(result.probe, "columns"), 80) << result.probe;
-        }
-    }
+    expect_cases(session.results, cases);
 }
 
 // 125 characters of argument after the separating space: the longest tail
@@ -141,7 +98,7 @@ TEST(EmulatedVga, SelectsReportsAndKeepsTheCountFromRunToRun)
         {" " + longest_argument, 0, report(350), 350},
     };
     ASSERT_EQ(cases.back().tail.size(), 126u);
-    expect_cases(run_session("svga_s3", cases), cases);
+    expect_session(run_session("svga_s3", cases), cases);
 }
 
 TEST(EmulatedEga, RunsTheWholeSequenceAndReportsWhereTheSelectDoesNothing)
@@ -154,7 +111,7 @@ TEST(EmulatedEga, RunsTheWholeSequenceAndReportsWhereTheSelectDoesNothing)
         {" 350", 0, report(400), 0},
         {" 300", 1, error_output, 0},
     };
-    expect_cases(run_session("ega", cases), cases);
+    expect_session(run_session("ega", cases), cases);
 }
 
 }  // namespace

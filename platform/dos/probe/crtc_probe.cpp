@@ -3,8 +3,8 @@
 // registers it is computed from, so that tests can tell a BIOS data area that
 // says 400 from an adapter that shows 400. It adds the video mode and column
 // count that the BIOS data area holds, which show whether a mode set kept the
-// mode. Output, one line:
-//   lines 400 vertical-display-end 399 maximum-scan-line 0x4F mode 3 columns 80
+// mode, and the display flags byte. Output, one line:
+//   lines 400 vertical-display-end 399 maximum-scan-line 0x4F mode 3 columns 80 flags 0x11
 
 #include <cstdint>
 
@@ -66,6 +66,8 @@ extern "C" int dos_entry()
     write_number(read_bios_data_byte(current_video_mode));
     write_text(" columns ");
     write_number(read_bios_data_byte(column_count));
+    write_text(" flags ");
+    write_hex_byte(read_bios_data_byte(display_flags_offset));
     write_text("\n");
     return 0;
 }

@@ -1,0 +1,87 @@
+// VRES.COM on DOSBox-X, with DOSBox-X's own video BIOS, through the npm
+// package emulators (tools/dosbox-x-batch): the selection honoured on an
+// 80386, and the refusal on an 8086 and an 80286, which DOSBox-X models.
+// One emulator start for each processor, with the whole table in one batch.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/dos/emulated_runs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each program run is marked as tools/dosbox-x-batch's console shows it.
+std::string marked_run(const std::string& name, const std::string& tail, const std::string& label)
+{
+    std::string batch = "ECHO === run " + name + ".COM" + tail + "\r\n" + name + tail + "\r\n";
+    for (const char level : {'3', '2', '1'}) {
+        batch += std::string("IF ERRORLEVEL ") + level + " GOTO S" + level + label + "\r\n";
+    }
+    batch += "ECHO === status 0\r\nGOTO E" + label + "\r\n";
+    for (const char level : {'3', '2', '1'}) {
+        batch += std::string(":S") + level + label + "\r\nECHO === status " + level + "\r\nGOTO E" +
+                 label + "\r\n";
+    }
+    return batch + ":E" + label + "\r\n";
+}
+
+std::vector<CaseResult> run_on_dosbox_x(const std::string& cpu, const std::vector<DosCase>& cases)
+{
+    const fs::path dir = fs::path(WORK_DIR) / ("dosbox-x-" + cpu);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* program : {"VRES.COM", "PROBE.COM"}) {
+        fs::copy_file(fs::path(DOS_PROGRAM_DIR) / program, dir / program);
+    }
+    std::string batch = "@ECHO OFF\r\n";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        batch += marked_run("VRES", cases[i].tail, "V" + std::to_string(i));
+        if (cases[i].probed_lines != 0) batch += marked_run("PROBE", "", "P" + std::to_string(i));
+    }
+    write_file(dir / "RUN.BAT", batch);
+
+    const fs::path console = fs::path(WORK_DIR) / ("dosbox-x-" + cpu + ".txt");
+    const int status = run_command("'" SOURCE_DIR "/tools/dosbox-x-batch' --cpu " + cpu + " '" +
+                                       dir.string() + "' RUN.BAT",
+                                   console);
+    const std::string text = read_file(console);
+    EXPECT_EQ(status, 0) << text;
+    return case_results(marked_runs(text), cases);
+}
+
+TEST(EmulatedDosboxX, HonoursTheSelectionOnAnEightyThreeEightySix)
+{
+    const std::vector<DosCase> cases = {
+        {"", 0, report(400), 400},
+        {" 200", 0, report(200), 200},
+        {"", 0, report(200), 200},
+        {" 350", 0, report(350), 350},
+        {" 400", 0, report(400), 400},
+        {" 300", 1, error_output, 400},
+    };
+    expect_cases(run_on_dosbox_x("386", cases), cases);
+}
+
+class EmulatedDosboxXBefore386 : public testing::TestWithParam<std::string> {};
+
+TEST_P(EmulatedDosboxXBefore386, RefusesToRunAndTouchesNothing)
+{
+    const std::vector<DosCase> cases = {
+        {"", 2, not_386_output, 0},
+        {" 200", 2, not_386_output, 0},
+        {" 300", 2, not_386_output, 0},
+    };
+    expect_cases(run_on_dosbox_x(GetParam(), cases), cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Processors, EmulatedDosboxXBefore386, testing::Values("8086", "286"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return "cputype_" + info.param;
+                         });
+
+}  // namespace
