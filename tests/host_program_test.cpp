@@ -29,8 +29,19 @@ std::string read_all(int fd)
     return text;
 }
 
-Finished run_program(const std::vector<std::string>& arguments)
+// Runs vres with the arguments, and with VRES_BIOS set to bios unless that
+// is null.
+Finished run_program(const std::vector<std::string>& arguments, const char* bios = nullptr)
 {
+    std::vector<std::string> environment_text;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::string(*variable).rfind("VRES_BIOS=", 0) != 0) environment_text.push_back(*variable);
+    }
+    if (bios != nullptr) environment_text.push_back(std::string("VRES_BIOS=") + bios);
+    std::vector<char*> environment;
+    for (auto& variable : environment_text) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+
     std::vector<char*> argv{const_cast<char*>(VRES_PROGRAM)};
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -45,7 +56,7 @@ Finished run_program(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
     pid_t pid;
-    const int spawned = posix_spawn(&pid, VRES_PROGRAM, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, VRES_PROGRAM, &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
@@ -92,5 +103,47 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{{""}, 1, "\nError: Scan lines value should be 200, 350, or 400\n"},
         // Each run starts from a freshly powered-on VGA: 400, not the 350 above.
         ProgramCase{{"350", "400"}, 0, "\nCurrent vertical resolution (scan lines) is 400\n"}));
+
+struct BiosCase {
+    const char* bios;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const BiosCase& c, std::ostream* os)
+{
+    *os << "VRES_BIOS=" << c.bios << " vres";
+    for (const auto& argument : c.arguments) *os << " [" << argument << "]";
+}
+
+class HostProgramBios : public testing::TestWithParam<BiosCase> {};
+
+TEST_P(HostProgramBios, SimulatesTheBiosThatTheEnvironmentNames)
+{
+    const auto& c = GetParam();
+    const Finished finished = run_program(c.arguments, c.bios);
+    EXPECT_EQ(finished.status, c.status);
+    EXPECT_EQ(finished.out, c.out);
+    EXPECT_EQ(finished.err, c.err);
+}
+
+const char* const report_400 = "\nCurrent vertical resolution (scan lines) is 400\n";
+const char* const unknown_bios =
+    "vres: VRES_BIOS names no simulated BIOS: use honours-selection, ignores-selection or ega\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HostProgramBios,
+    testing::Values(
+        BiosCase{"honours-selection", {"350"}, 0,
+                 "\nCurrent vertical resolution (scan lines) is 350\n", ""},
+        BiosCase{"", {"350"}, 0, "\nCurrent vertical resolution (scan lines) is 350\n", ""},
+        BiosCase{"ignores-selection", {"200"}, 3, report_400, ""},
+        BiosCase{"ignores-selection", {"400"}, 0, report_400, ""},
+        BiosCase{"ega", {"200"}, 0, report_400, ""},
+        // An unknown kind runs nothing: not even a rejected argument is looked at.
+        BiosCase{"ignores", {"200"}, 64, "", unknown_bios},
+        BiosCase{"EGA", {"300"}, 64, "", unknown_bios}));
 
 }  // namespace

@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr,
                      "vres: VRES_BIOS names no simulated BIOS: use honours-selection, "
                      "ignores-selection or ega\n");
-        return 2;
+        return 64;
     }
     power_on(bios);
     const int status = run_vres(argc, argv);

@@ -21,6 +21,7 @@ struct Session {
     bool finished;
     std::string log;
     std::vector<CaseResult> results;
+    std::vector<std::string> drive_c;  // the names of the files on drive C: at the end
 };
 
 std::string batch_file(const std::vector<DosCase>& cases)
@@ -47,14 +48,18 @@ Session run_session(const std::string& machine, const std::vector<DosCase>& case
     for (const char* program : {"VRES.COM", "PROBE.COM"}) {
         fs::copy_file(fs::path(DOS_PROGRAM_DIR) / program, dir / program);
     }
-    write_file(dir / "RUN.BAT", batch_file(cases));
+    const fs::path batch = fs::path(WORK_DIR) / ("emulated-" + machine + ".bat");
+    write_file(batch, batch_file(cases));
 
-    const std::string command =
-        "'" DOSBOX_BATCH "' --machine " + machine + " '" + dir.string() + "' RUN.BAT";
-    const int exit_code = std::system(command.c_str());
+    const fs::path log = fs::path(WORK_DIR) / ("emulated-" + machine + ".log");
+    const int exit_code = run_command(
+        "'" DOSBOX_BATCH "' --machine " + machine + " '" + dir.string() + "' '" + batch.string() + "'",
+        log);
 
-    Session session{
-        exit_code == 0 && fs::exists(dir / "DONE.TXT"), read_file(dir / "dosbox.log"), {}};
+    Session session{exit_code == 0 && fs::exists(dir / "DONE.TXT"), read_file(log), {}, {}};
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        session.drive_c.push_back(entry.path().filename().string());
+    }
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string n = std::to_string(i);
         CaseResult result{0, read_file(dir / ("O" + n + ".TXT")),
@@ -98,7 +103,15 @@ TEST(EmulatedVga, SelectsReportsAndKeepsTheCountFromRunToRun)
         {" " + longest_argument, 0, report(350), 350},
     };
     ASSERT_EQ(cases.back().tail.size(), 126u);
-    expect_session(run_session("svga_s3", cases), cases);
+    const Session session = run_session("svga_s3", cases);
+    expect_session(session, cases);
+    // Drive C: holds the programs and what the batch wrote, nothing of the
+    // emulator's own.
+    for (const std::string& name : session.drive_c) {
+        const bool program = name == "VRES.COM" || name == "PROBE.COM";
+        const bool written = name.size() > 4 && name.substr(name.size() - 4) == ".TXT";
+        EXPECT_TRUE(program || written) << name;
+    }
 }
 
 TEST(EmulatedEga, RunsTheWholeSequenceAndReportsWhereTheSelectDoesNothing)
