@@ -28,7 +28,6 @@ int run_vres(int argc, const char* const argv[])
 {
     ScanLineCount scan_lines = 0;
     bool count_known = false;
-    bool count_requested = false;
 
     // Only a single argument is looked at; none, or two and more, only report.
     if (argc == 2) {
@@ -40,19 +39,19 @@ int run_vres(int argc, const char* const argv[])
         }
         scan_lines = requested.value;
         count_known = true;
-        count_requested = true;
         select_scan_lines(scan_lines);
     }
 
     const ScanLineReading reading = read_scan_lines();
-    // The adapter shows whether a selection took effect; where it cannot be
-    // read back, the BIOS is taken at its word.
-    const bool selection_failed =
-        count_requested && reading.displayed && reading.count != scan_lines;
+    int status = 0;
     if (reading.known) {
+        // Until now a count is known only when one was requested. The adapter
+        // shows whether it took effect; where the adapter cannot be read
+        // back, the BIOS is taken at its word.
+        if (count_known && reading.displayed && reading.count != scan_lines) status = 3;
         scan_lines = reading.count;
         count_known = true;
     }
     write_report(count_known, scan_lines);
-    return selection_failed ? 3 : 0;
+    return status;
 }

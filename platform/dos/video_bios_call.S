@@ -8,9 +8,10 @@
 // BP, DS or ES, or leave the direction flag set.
 //
 // RegisterBlock: ax at 0, bx at 2, cx at 4, dx at 6, si at 8, di at 10,
-// carry at 12, each 16 bits. The block is reached through EBP, that is
+// carry at 12, each 16 bits. The block is reached through BP, that is
 // through SS, which no BIOS changes: DS may still be the BIOS's own when the
-// results are stored.
+// results are stored. A .COM program's addresses fit in 16 bits, so 16-bit
+// addressing reaches it, without a prefix on every instruction.
 
     .code16
     .text
@@ -24,25 +25,25 @@ _Z15video_bios_callR13RegisterBlock:
     pushw   %ds
     pushw   %es
     pushl   %eax
-    movl    %eax, %ebp
-    movw    0(%ebp), %ax
-    movw    2(%ebp), %bx
-    movw    4(%ebp), %cx
-    movw    6(%ebp), %dx
-    movw    8(%ebp), %si
-    movw    10(%ebp), %di
+    movw    %ax, %bp
+    movw    0(%bp), %ax
+    movw    2(%bp), %bx
+    movw    4(%bp), %cx
+    movw    6(%bp), %dx
+    movw    8(%bp), %si
+    movw    10(%bp), %di
     int     $0x10
-    movl    %esp, %ebp
-    movl    (%ebp), %ebp
+    movw    %sp, %bp
+    movw    (%bp), %bp
     // No instruction from here to the adc changes the carry flag.
-    movw    %ax, 0(%ebp)
-    movw    %bx, 2(%ebp)
-    movw    %cx, 4(%ebp)
-    movw    %dx, 6(%ebp)
-    movw    %si, 8(%ebp)
-    movw    %di, 10(%ebp)
-    movw    $0, 12(%ebp)
-    adcw    $0, 12(%ebp)
+    movw    %ax, 0(%bp)
+    movw    %bx, 2(%bp)
+    movw    %cx, 4(%bp)
+    movw    %dx, 6(%bp)
+    movw    %si, 8(%bp)
+    movw    %di, 10(%bp)
+    movw    $0, 12(%bp)
+    adcw    $0, 12(%bp)
     movzwl  %ax, %eax
     popl    %ecx
     popw    %es
