@@ -8,6 +8,8 @@
 
 #include "platform/dos/command_tail.h"
 
+#include "tests/printable.h"
+
 namespace {
 
 // A field on the heap of exactly its size, so that a read past it is caught
@@ -42,7 +44,7 @@ struct TailCase {
     std::vector<std::string> arguments;  // after the program name
 };
 
-void PrintTo(const TailCase& c, std::ostream* os) { *os << "tail [" << c.tail << "]"; }
+void PrintTo(const TailCase& c, std::ostream* os) { *os << "tail [" << printable(c.tail) << "]"; }
 
 class CommandTail : public testing::TestWithParam<TailCase> {};
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/printable.h"
+
 extern char** environ;
 
 namespace {
@@ -79,7 +81,7 @@ struct ProgramCase {
 void PrintTo(const ProgramCase& c, std::ostream* os)
 {
     *os << "vres";
-    for (const auto& argument : c.arguments) *os << " [" << argument << "]";
+    for (const auto& argument : c.arguments) *os << " [" << printable(argument) << "]";
 }
 
 class HostProgram : public testing::TestWithParam<ProgramCase> {};
@@ -115,7 +117,7 @@ struct BiosCase {
 void PrintTo(const BiosCase& c, std::ostream* os)
 {
     *os << "VRES_BIOS=" << c.bios << " vres";
-    for (const auto& argument : c.arguments) *os << " [" << argument << "]";
+    for (const auto& argument : c.arguments) *os << " [" << printable(argument) << "]";
 }
 
 class HostProgramBios : public testing::TestWithParam<BiosCase> {};

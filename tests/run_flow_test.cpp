@@ -6,6 +6,7 @@
 #include "app/run.h"
 #include "platform/host/simulated_vga.h"
 #include "tests/captured_output.h"
+#include "tests/printable.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct RunCase {
 void PrintTo(const RunCase& c, std::ostream* os)
 {
     *os << "vres";
-    for (const auto& argument : c.arguments) *os << " [" << argument << "]";
+    for (const auto& argument : c.arguments) *os << " [" << printable(argument) << "]";
 }
 
 int run_with(const std::vector<std::string>& arguments)
