@@ -72,14 +72,24 @@ Finished run_program(const std::vector<std::string>& arguments, const char* bios
     return finished;
 }
 
+const std::string error_line = "\nError: Scan lines value should be 200, 350, or 400\n";
+
+std::string report(const std::string& count)
+{
+    return "\nCurrent vertical resolution (scan lines) is " + count + "\n";
+}
+
 struct ProgramCase {
+    const char* bios;  // VRES_BIOS, or null for none
     std::vector<std::string> arguments;
     int status;
     std::string out;
+    std::string err;
 };
 
 void PrintTo(const ProgramCase& c, std::ostream* os)
 {
+    if (c.bios != nullptr) *os << "VRES_BIOS=" << c.bios << " ";
     *os << "vres";
     for (const auto& argument : c.arguments) *os << " [" << printable(argument) << "]";
 }
@@ -89,63 +99,35 @@ class HostProgram : public testing::TestWithParam<ProgramCase> {};
 TEST_P(HostProgram, PrintsExactlyTheExpectedBytes)
 {
     const auto& c = GetParam();
-    const Finished finished = run_program(c.arguments);
-    EXPECT_EQ(finished.status, c.status);
-    EXPECT_EQ(finished.out, c.out);
-    EXPECT_EQ(finished.err, "");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    CommandLines, HostProgram,
-    testing::Values(
-        ProgramCase{{}, 0, "\nCurrent vertical resolution (scan lines) is 400\n"},
-        ProgramCase{{"350"}, 0, "\nCurrent vertical resolution (scan lines) is 350\n"},
-        ProgramCase{{"200"}, 0, "\nCurrent vertical resolution (scan lines) is 200\n"},
-        ProgramCase{{"300"}, 1, "\nError: Scan lines value should be 200, 350, or 400\n"},
-        ProgramCase{{""}, 1, "\nError: Scan lines value should be 200, 350, or 400\n"},
-        // Each run starts from a freshly powered-on VGA: 400, not the 350 above.
-        ProgramCase{{"350", "400"}, 0, "\nCurrent vertical resolution (scan lines) is 400\n"}));
-
-struct BiosCase {
-    const char* bios;
-    std::vector<std::string> arguments;
-    int status;
-    std::string out;
-    std::string err;
-};
-
-void PrintTo(const BiosCase& c, std::ostream* os)
-{
-    *os << "VRES_BIOS=" << c.bios << " vres";
-    for (const auto& argument : c.arguments) *os << " [" << printable(argument) << "]";
-}
-
-class HostProgramBios : public testing::TestWithParam<BiosCase> {};
-
-TEST_P(HostProgramBios, SimulatesTheBiosThatTheEnvironmentNames)
-{
-    const auto& c = GetParam();
     const Finished finished = run_program(c.arguments, c.bios);
     EXPECT_EQ(finished.status, c.status);
     EXPECT_EQ(finished.out, c.out);
     EXPECT_EQ(finished.err, c.err);
 }
 
-const char* const report_400 = "\nCurrent vertical resolution (scan lines) is 400\n";
-const char* const unknown_bios =
+const std::string unknown_bios =
     "vres: VRES_BIOS names no simulated BIOS: use honours-selection, ignores-selection or ega\n";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, HostProgramBios,
+    CommandLines, HostProgram,
     testing::Values(
-        BiosCase{"honours-selection", {"350"}, 0,
-                 "\nCurrent vertical resolution (scan lines) is 350\n", ""},
-        BiosCase{"", {"350"}, 0, "\nCurrent vertical resolution (scan lines) is 350\n", ""},
-        BiosCase{"ignores-selection", {"200"}, 3, report_400, ""},
-        BiosCase{"ignores-selection", {"400"}, 0, report_400, ""},
-        BiosCase{"ega", {"200"}, 0, report_400, ""},
+        ProgramCase{nullptr, {}, 0, report("400"), ""},
+        ProgramCase{nullptr, {"350"}, 0, report("350"), ""},
+        ProgramCase{nullptr, {"200"}, 0, report("200"), ""},
+        ProgramCase{nullptr, {"300"}, 1, error_line, ""},
+        ProgramCase{nullptr, {""}, 1, error_line, ""},
+        // Each run starts from a freshly powered-on VGA: 400, not the 350 above.
+        ProgramCase{nullptr, {"350", "400"}, 0, report("400"), ""},
+        // The simulated BIOS that the environment names.
+        ProgramCase{"honours-selection", {"350"}, 0, report("350"), ""},
+        ProgramCase{"", {"350"}, 0, report("350"), ""},
+        ProgramCase{"ignores-selection", {"200"}, 3, report("400"), ""},
+        ProgramCase{"ignores-selection", {"400"}, 0, report("400"), ""},
+        ProgramCase{"ega", {"200"}, 0, report("400"), ""},
         // An unknown kind runs nothing: not even a rejected argument is looked at.
-        BiosCase{"ignores", {"200"}, 64, "", unknown_bios},
-        BiosCase{"EGA", {"300"}, 64, "", unknown_bios}));
+        ProgramCase{"ignores", {"200"}, 64, "", unknown_bios},
+        ProgramCase{"EGA", {"300"}, 64, "", unknown_bios}));
+// clang-format on
 
 }  // namespace
