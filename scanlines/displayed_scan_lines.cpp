@@ -36,8 +36,8 @@ std::uint8_t read_indexed_register(std::uint16_t index_port, std::uint8_t index)
 DisplayedScanLines read_displayed_scan_lines()
 {
     if (!active_display_is_vga()) return {false, 0};
-    if (!is_text_mode(read_indexed_register(graphics_controller_port,
-                                            graphics_miscellaneous_register))) {
+    if (!is_text_mode(
+            read_indexed_register(graphics_controller_port, graphics_miscellaneous_register))) {
         return {false, 0};
     }
 

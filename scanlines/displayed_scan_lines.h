@@ -39,11 +39,10 @@ constexpr bool is_text_mode(std::uint8_t graphics_miscellaneous)
 // The scan lines that the CRT controller displays: the vertical display end
 // (ten bits, from three registers) plus one, halved when double scanning.
 constexpr ScanLineCount crtc_displayed_lines(std::uint8_t vertical_display_end,
-                                             std::uint8_t overflow,
-                                             std::uint8_t maximum_scan_line)
+                                             std::uint8_t overflow, std::uint8_t maximum_scan_line)
 {
-    const ScanLineCount display_end = vertical_display_end | ((overflow & 0x02) << 7) |
-                                      ((overflow & 0x40) << 3);
+    const ScanLineCount display_end =
+        vertical_display_end | ((overflow & 0x02) << 7) | ((overflow & 0x40) << 3);
     const ScanLineCount lines = display_end + 1;
     return (maximum_scan_line & 0x80u) != 0 ? lines / 2 : lines;
 }

@@ -30,6 +30,7 @@ TEST_P(CrtcDisplayedLines, AddsOneToTheTenBitDisplayEndAndHalvesWhenDoubleScanni
               c.lines);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Registers, CrtcDisplayedLines,
     testing::Values(CrtcCase{0x8F, 0x1F, 0x4F, 400},   // mode 3, 9x16
@@ -41,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CrtcCase{0xFF, 0x42, 0x00, 1024},  // every bit
                     CrtcCase{0xFF, 0x42, 0x80, 512},
                     CrtcCase{0x8F, 0xBF, 0x7F, 400}));  // other bits change nothing
+// clang-format on
 
 TEST(TextModeTest, LooksAtBitZeroOfGraphicsRegisterSixAlone)
 {

@@ -37,7 +37,8 @@ Finished run_program(const std::vector<std::string>& arguments, const char* bios
 {
     std::vector<std::string> environment_text;
     for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::string(*variable).rfind("VRES_BIOS=", 0) != 0) environment_text.push_back(*variable);
+        if (std::string(*variable).rfind("VRES_BIOS=", 0) != 0)
+            environment_text.push_back(*variable);
     }
     if (bios != nullptr) environment_text.push_back(std::string("VRES_BIOS=") + bios);
     std::vector<char*> environment;
@@ -58,7 +59,8 @@ Finished run_program(const std::vector<std::string>& arguments, const char* bios
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
     pid_t pid;
-    const int spawned = posix_spawn(&pid, VRES_PROGRAM, &actions, nullptr, argv.data(), environment.data());
+    const int spawned =
+        posix_spawn(&pid, VRES_PROGRAM, &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);

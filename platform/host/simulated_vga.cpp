@@ -81,9 +81,7 @@ ScanLineCount text_mode_lines(SimulatedVga& machine)
     std::uint8_t& flags = machine.bios_data[bios_data::display_flags];
     switch (machine.bios) {
     case BiosKind::honours_selection: return selected_text_lines(flags);
-    case BiosKind::ignores_selection:
-        flags = static_cast<std::uint8_t>(flags & 0x7Fu);
-        return 400;
+    case BiosKind::ignores_selection: flags = static_cast<std::uint8_t>(flags & 0x7Fu); return 400;
     case BiosKind::ega: break;
     }
     return 350;
@@ -181,8 +179,7 @@ void power_on(BiosKind bios)
     machine.bios_data[bios_data::crtc_port] = low_byte(colour_crtc_port);
     machine.bios_data[bios_data::crtc_port + 1] = high_byte(colour_crtc_port);
     machine.bios_data[bios_data::video_control] = 0x60;
-    machine.bios_data[bios_data::display_flags] =
-        bios == BiosKind::ignores_selection ? 0x51 : 0x11;
+    machine.bios_data[bios_data::display_flags] = bios == BiosKind::ignores_selection ? 0x51 : 0x11;
     machine.monochrome = false;
     machine.crtc.data.fill(0);
     machine.graphics.data.fill(0);

@@ -64,9 +64,9 @@ struct SimulatedVga {
     bool select_reports_failure;                  // service 0x12/0x30 returns with carry set
     std::array<std::uint8_t, 0x10000> bios_data;  // every offset of segment 0x0040
     ScanLineCount displayed_lines;
-    bool monochrome;          // the CRT controller answers at 0x3B4 rather than 0x3D4
-    RegisterPair crtc;        // 0x3D4/0x3D5 (0x3B4/0x3B5 when monochrome)
-    RegisterPair graphics;    // 0x3CE/0x3CF
+    bool monochrome;                        // the CRT controller answers at 0x3B4 rather than 0x3D4
+    RegisterPair crtc;                      // 0x3D4/0x3D5 (0x3B4/0x3B5 when monochrome)
+    RegisterPair graphics;                  // 0x3CE/0x3CF
     std::vector<BiosCall> calls;            // every video BIOS call, in order
     std::vector<std::uint16_t> data_reads;  // every BIOS data area offset read
     std::vector<PortAccess> port_accesses;  // every port read and write, in order

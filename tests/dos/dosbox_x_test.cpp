@@ -46,9 +46,9 @@ std::vector<CaseResult> run_on_dosbox_x(const std::string& cpu, const std::vecto
     write_file(dir / "RUN.BAT", batch);
 
     const fs::path console = fs::path(WORK_DIR) / ("dosbox-x-" + cpu + ".txt");
-    const int status = run_command("'" SOURCE_DIR "/tools/dosbox-x-batch' --cpu " + cpu + " '" +
-                                       dir.string() + "' RUN.BAT",
-                                   console);
+    const int status = run_command(
+        "'" SOURCE_DIR "/tools/dosbox-x-batch' --cpu " + cpu + " '" + dir.string() + "' RUN.BAT",
+        console);
     const std::string text = read_file(console);
     EXPECT_EQ(status, 0) << text;
     return case_results(marked_runs(text), cases);
@@ -57,12 +57,9 @@ std::vector<CaseResult> run_on_dosbox_x(const std::string& cpu, const std::vecto
 TEST(EmulatedDosboxX, HonoursTheSelectionOnAnEightyThreeEightySix)
 {
     const std::vector<DosCase> cases = {
-        {"", 0, report(400), 400},
-        {" 200", 0, report(200), 200},
-        {"", 0, report(200), 200},
-        {" 350", 0, report(350), 350},
-        {" 400", 0, report(400), 400},
-        {" 300", 1, error_output, 400},
+        {"", 0, report(400), 400},     {" 200", 0, report(200), 200},
+        {"", 0, report(200), 200},     {" 350", 0, report(350), 350},
+        {" 400", 0, report(400), 400}, {" 300", 1, error_output, 400},
     };
     expect_cases(run_on_dosbox_x("386", cases), cases);
 }

@@ -52,9 +52,9 @@ Session run_session(const std::string& machine, const std::vector<DosCase>& case
     write_file(batch, batch_file(cases));
 
     const fs::path log = fs::path(WORK_DIR) / ("emulated-" + machine + ".log");
-    const int exit_code = run_command(
-        "'" DOSBOX_BATCH "' --machine " + machine + " '" + dir.string() + "' '" + batch.string() + "'",
-        log);
+    const int exit_code = run_command("'" DOSBOX_BATCH "' --machine " + machine + " '" +
+                                          dir.string() + "' '" + batch.string() + "'",
+                                      log);
 
     Session session{exit_code == 0 && fs::exists(dir / "DONE.TXT"), read_file(log), {}, {}};
     for (const auto& entry : fs::directory_iterator(dir)) {

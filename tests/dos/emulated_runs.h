@@ -88,7 +88,8 @@ inline std::vector<ProgramRun> marked_runs(const std::string& text)
             run.output = text.substr(body, status_at - body);
             run.status = std::atoi(text.c_str() + status_at + status_mark.size());
         } else {
-            run.output = text.substr(body, next == std::string::npos ? std::string::npos : next - body);
+            run.output =
+                text.substr(body, next == std::string::npos ? std::string::npos : next - body);
         }
         runs.push_back(run);
         at = next;

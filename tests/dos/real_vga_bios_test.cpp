@@ -27,10 +27,10 @@ std::vector<CaseResult> run_on_boot_floppy(const std::string& pc, const std::vec
         if (c.probed_lines != 0) programs += probe;
     }
     const fs::path made = fs::path(WORK_DIR) / ("boot-floppy-" + pc + ".log");
-    const int make_status =
-        run_command("'" SOURCE_DIR "/tests/pc/make-boot-floppy' '" DOS_PROGRAM_DIR
-                    "/BOOTRUN.BIN' '" + image.string() + "' " + programs,
-                    made);
+    const int make_status = run_command(
+        "'" SOURCE_DIR "/tests/pc/make-boot-floppy' '" DOS_PROGRAM_DIR "/BOOTRUN.BIN' '" +
+            image.string() + "' " + programs,
+        made);
     EXPECT_EQ(make_status, 0) << read_file(made);
 
     const fs::path serial = fs::path(WORK_DIR) / ("boot-floppy-" + pc + ".txt");
@@ -47,10 +47,8 @@ class RealVgaBios : public testing::TestWithParam<std::string> {};
 TEST_P(RealVgaBios, ReportsWhatTheAdapterDisplaysAndFailsTheIgnoredSelections)
 {
     const std::vector<DosCase> cases = {
-        {"", 0, report(400), 400},
-        {" 200", 3, report(400), 400},
-        {" 350", 3, report(400), 400},
-        {" 400", 0, report(400), 400},
+        {"", 0, report(400), 400},      {" 200", 3, report(400), 400},
+        {" 350", 3, report(400), 400},  {" 400", 0, report(400), 400},
         {" 300", 1, error_output, 400},
     };
     expect_cases(run_on_boot_floppy(GetParam(), cases), cases);

@@ -29,9 +29,9 @@ int make_release(const fs::path& out)
 {
     fs::remove_all(out);
     fs::create_directories(out);
-    const std::string command =
-        "'" SOURCE_DIR "/tools/release' --program '" DOS_PROGRAM_DIR "/VRES.COM' --out '" +
-        out.string() + "' > '" + (out / "release.log").string() + "' 2>&1";
+    const std::string command = "'" SOURCE_DIR "/tools/release' --program '" DOS_PROGRAM_DIR
+                                "/VRES.COM' --out '" +
+                                out.string() + "' > '" + (out / "release.log").string() + "' 2>&1";
     return std::system(command.c_str());
 }
 
@@ -92,8 +92,9 @@ protected:
     }
     static std::string from_image(const std::string& file)
     {
-        return extracted("MTOOLS_SKIP_CHECK=1 mcopy -n -i '" + image().string() + "' ::" + file + " -",
-                         "image-file");
+        return extracted(
+            "MTOOLS_SKIP_CHECK=1 mcopy -n -i '" + image().string() + "' ::" + file + " -",
+            "image-file");
     }
     // The names in a zip, as unzip -Z1 lists them.
     static std::vector<std::string> zip_names(const fs::path& zip)
@@ -186,7 +187,8 @@ TEST_F(Release, FreeDosPackageDescribesItselfInTheLsmForm)
         keys.push_back(line.substr(0, colon));
         const auto value = line.find_first_not_of(' ', colon + 1);
         EXPECT_NE(value, std::string::npos) << "no value for " << keys.back();
-        if (keys.back() == "Version" && value != std::string::npos) version_value = line.substr(value);
+        if (keys.back() == "Version" && value != std::string::npos)
+            version_value = line.substr(value);
     }
     EXPECT_EQ(first, "Begin3");
     EXPECT_EQ(last, "End");
