@@ -41,6 +41,7 @@ add_com_program(VRES ${VRES_CORE_SOURCES}
                 platform/dos/video_bios_call.S
                 platform/dos/vres_entry.cpp)
 add_com_program(PROBE app/decimal_format.cpp app/standard_output.cpp
+                platform/dos/port_io.cpp
                 platform/dos/video_bios.cpp
                 platform/dos/probe/crtc_probe.cpp)
 

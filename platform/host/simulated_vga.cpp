@@ -58,6 +58,12 @@ void select_vertical_resolution(SimulatedVga& machine, RegisterBlock& out)
     out.ax = make_word(high_byte(out.ax), 0x12);
 }
 
+// Where the CRT controller answers: a VGA moves it for a monochrome mode.
+std::uint16_t crtc_port_of(const SimulatedVga& machine)
+{
+    return machine.monochrome ? monochrome_crtc_port : colour_crtc_port;
+}
+
 void get_video_mode(SimulatedVga& machine, RegisterBlock& out)
 {
     const auto& data = machine.bios_data;
@@ -101,7 +107,7 @@ void set_video_mode(SimulatedVga& machine, const RegisterBlock& in)
     data[bios_data::video_control] =
         static_cast<std::uint8_t>((data[bios_data::video_control] & 0x7Fu) | (requested & 0x80u));
     machine.monochrome = mode == 0x07;
-    const std::uint16_t crtc_port = machine.monochrome ? monochrome_crtc_port : colour_crtc_port;
+    const std::uint16_t crtc_port = crtc_port_of(machine);
     data[bios_data::crtc_port] = low_byte(crtc_port);
     data[bios_data::crtc_port + 1] = high_byte(crtc_port);
     program_crtc(machine, timing.text ? text_mode_lines(machine) : timing.graphics_lines,
@@ -112,7 +118,7 @@ void set_video_mode(SimulatedVga& machine, const RegisterBlock& in)
 // data_port tells which of the two.
 RegisterPair* register_pair_at(SimulatedVga& machine, std::uint16_t port, bool& data_port)
 {
-    const std::uint16_t crtc_port = machine.monochrome ? monochrome_crtc_port : colour_crtc_port;
+    const std::uint16_t crtc_port = crtc_port_of(machine);
     data_port = (port & 1u) != 0;
     const auto index_port = static_cast<std::uint16_t>(port & ~1u);
     if (index_port == graphics_controller_port) return &machine.graphics;

@@ -10,6 +10,7 @@
 
 #include "app/decimal_format.h"
 #include "app/standard_output.h"
+#include "scanlines/displayed_scan_lines.h"
 #include "scanlines/scan_line_readback.h"
 
 namespace {
@@ -23,12 +24,12 @@ constexpr std::uint8_t vertical_display_end_register = 0x12;
 constexpr std::uint16_t current_video_mode = 0x49;
 constexpr std::uint16_t column_count = 0x4A;
 
+// Deliberately its own reading, not VRES's: what the probe measures must not
+// share a fault with what it checks.
 std::uint8_t read_crtc(std::uint8_t index)
 {
-    std::uint8_t value;
-    asm volatile("outb %%al, %%dx" : : "a"(index), "d"(crtc_index_port));
-    asm volatile("inb %%dx, %%al" : "=a"(value) : "d"(crtc_data_port));
-    return value;
+    write_port_byte(crtc_index_port, index);
+    return read_port_byte(crtc_data_port);
 }
 
 void write_number(std::int32_t value)
