@@ -43,6 +43,7 @@ add_com_program(VRES ${VRES_CORE_SOURCES}
 add_com_program(PROBE app/decimal_format.cpp app/standard_output.cpp
                 platform/dos/port_io.cpp
                 platform/dos/video_bios.cpp
+                platform/dos/video_bios_call.S
                 platform/dos/probe/crtc_probe.cpp)
 
 # A test aid: the boot sector and runner of the boot floppy that stands in

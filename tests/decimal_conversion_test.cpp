@@ -10,7 +10,7 @@
 
 #include "app/decimal_conversion.h"
 #include "app/run.h"
-#include "platform/host/simulated_vga.h"
+#include "platform/host/simulated_pc.h"
 #include "tests/captured_output.h"
 
 namespace {
@@ -94,9 +94,9 @@ TEST(DecimalConversion, ARunAcceptsExactlyTheTextsThatNameACount)
         const int status = run_vres(2, argv);
         ASSERT_EQ(status, accepted(text) ? 0 : 1) << "text [" << text << "]";
         // Three calls select the count, one more asks for the active display.
-        ASSERT_EQ(simulated_vga().calls.size(), accepted(text) ? 4u : 0u)
+        ASSERT_EQ(simulated_pc().calls.size(), accepted(text) ? 4u : 0u)
             << "text [" << text << "]";
-        ASSERT_EQ(simulated_vga().port_accesses.empty(), !accepted(text))
+        ASSERT_EQ(simulated_pc().port_accesses.empty(), !accepted(text))
             << "text [" << text << "]";
     }
 }

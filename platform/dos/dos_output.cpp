@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/standard_output.h"
+#include "platform/operations.h"
 
 namespace {
 
