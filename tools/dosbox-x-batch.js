@@ -1,21 +1,27 @@
+#!/usr/bin/env node
 // Runs a batch file on an emulated PC: DOSBox-X (WebAssembly, from the npm
-// package emulators) with an S3 VGA and its own video BIOS, headless. The
-// files of DIR are drive C:, BATCH is called there, and what the DOS console
-// shows from the batch's start to its end goes to standard output (CR LF);
-// all that it shows goes to DIR/dosbox-x.log as it comes.
+// package emulators), headless. The files of DIR are drive C:, BATCH is
+// called there, and what the DOS console shows from the batch's start to its
+// end goes to standard output (CR LF). tools/dosbox-x-batch runs it under a
+// timeout: the emulator runs on this process's own thread, so no timer of its
+// own can stop a hang.
 //
-//   node tools/dosbox-x-batch.js [--cpu TYPE] [--screenshot PNG TEXT] DIR BATCH
+//   tools/dosbox-x-batch.js [OPTION...] DIR BATCH
 //
-//   --cpu TYPE            DOSBox-X's cputype: auto (the default), 8086, 286,
-//                         386, ...
-//   --screenshot PNG TEXT once the console has shown TEXT, wait a moment and
-//                         write the emulated screen to the file PNG, then end;
-//                         the batch should wait (PAUSE > NUL) to keep its
-//                         screen in place
+//   --machine TYPE         DOSBox-X's machine type: svga_s3 (the default),
+//                          ega, cga, hercules, mda, mcga, tandy, pcjr, ...
+//   --cpu TYPE             DOSBox-X's cputype: auto (the default), 8086, 286,
+//                          386, ...
+//   --console FILE         also write all that the console shows to FILE, as
+//                          it comes
+//   --screenshot PNG TEXT  once the console has shown TEXT, wait a moment and
+//                          write the emulated screen to the file PNG, then
+//                          end; the batch should wait (PAUSE > NUL) to keep
+//                          its screen in place
+//   -h, --help             show this and exit
 //
-// A failure to start ends with status 1; a bad command line with status 64.
-// The emulator runs on this process's own thread, so no timer of its own can
-// stop a hang: tools/dosbox-x-batch runs it under a timeout.
+// Exit status: 0 once the batch has ended; 1 when the emulator failed or is
+// not installed; 64 for a command line it refuses.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -24,35 +30,61 @@ const root = path.join(__dirname, "..");
 const startMark = "=== batch start";
 const endMark = "=== batch end";
 
-function usage(message) {
-    process.stderr.write(`dosbox-x-batch: ${message}\nusage: dosbox-x-batch [--cpu TYPE] DIR BATCH\n`);
+const name = "dosbox-x-batch.js";
+
+function refuse(message) {
+    process.stderr.write(`${name}: ${message}; see 'tools/${name} --help'\n`);
     process.exit(64);
 }
 
+// The command line, the GNU way: options anywhere, "--" ends them, a value
+// as the next word or after "=".
+const options = { machine: "svga_s3", cpu: "auto", console: null, screenshot: null };
+const operands = [];
 const args = process.argv.slice(2);
-let cpu = "auto";
-let screenshot = null;
-for (;;) {
-    if (args[0] === "--cpu") {
-        if (args.length < 2 || !/^[a-z0-9_]+$/.test(args[1])) usage("--cpu takes a DOSBox-X cputype");
-        cpu = args[1];
-        args.splice(0, 2);
-    } else if (args[0] === "--screenshot") {
-        if (args.length < 3) usage("--screenshot takes a file and a text");
-        screenshot = { file: args[1], text: args[2] };
-        args.splice(0, 3);
+while (args.length > 0) {
+    const word = args.shift();
+    const [option, inline] = word.startsWith("--") && word.includes("=")
+        ? [word.slice(0, word.indexOf("=")), word.slice(word.indexOf("=") + 1)]
+        : [word, null];
+    const value = () => {
+        if (inline !== null) return inline;
+        if (args.length === 0) refuse(`${option} needs a value`);
+        return args.shift();
+    };
+    if (option === "-h" || option === "--help") {
+        const text = fs.readFileSync(__filename, "utf8").split("\n").slice(1);
+        const comment = text.slice(0, text.findIndex((line) => !line.startsWith("//")));
+        process.stdout.write(comment.map((line) => line.replace(/^\/\/ ?/, "")).join("\n") + "\n");
+        process.exit(0);
+    } else if (option === "--machine" || option === "--cpu") {
+        options[option.slice(2)] = value();
+        if (!/^[a-z0-9_]+$/.test(options[option.slice(2)])) {
+            refuse(`${option} takes a DOSBox-X ${option === "--cpu" ? "cputype" : "machine type"}, not '${options[option.slice(2)]}'`);
+        }
+    } else if (option === "--console") {
+        options.console = value();
+    } else if (option === "--screenshot") {
+        const file = value();
+        if (args.length === 0) refuse("--screenshot needs a file and a text");
+        options.screenshot = { file, text: args.shift() };
+    } else if (word === "--") {
+        operands.push(...args.splice(0));
+    } else if (word.startsWith("-") && word !== "-") {
+        refuse(`unknown option ${option}`);
     } else {
-        break;
+        operands.push(word);
     }
 }
-if (args.length !== 2) usage("DIR and BATCH are needed");
-const [dir, batch] = args;
-if (!/^[A-Z0-9_]{1,8}\.BAT$/i.test(batch)) usage("BATCH must be a DOS name such as RUN.BAT");
+if (operands.length !== 2) refuse("DIR and BATCH are needed, and nothing else");
+const [dir, batch] = operands;
+if (!/^[A-Z0-9_]{1,8}\.BAT$/i.test(batch)) refuse(`BATCH must be a DOS file name such as RUN.BAT, not '${batch}'`);
+const { cpu, screenshot } = options;
 
 const conf = `[sdl]
 autolock=false
 [dosbox]
-machine=svga_s3
+machine=${options.machine}
 memsize=4
 [cpu]
 core=normal
@@ -76,7 +108,7 @@ ECHO ${endMark}
 // The emulator reads each file from a fresh Uint8Array: a node Buffer, a view
 // into a shared pool, arrives as garbage.
 const files = fs.readdirSync(dir, { withFileTypes: true })
-    .filter((entry) => entry.isFile() && entry.name !== "dosbox-x.log")
+    .filter((entry) => entry.isFile())
     .map((entry) => ({
         path: entry.name,
         contents: new Uint8Array(fs.readFileSync(path.join(dir, entry.name))),
@@ -126,13 +158,17 @@ function png(width, height, frame) {
     ]);
 }
 
-require(path.join(root, "node_modules", "emulators"));
+try {
+    require(path.join(root, "node_modules", "emulators"));
+} catch (error) {
+    process.stderr.write(`${name}: DOSBox-X is not installed (node_modules/emulators): run tools/setup dosbox-x first\n`);
+    process.exit(1);
+}
 const emulators = global.emulators;
 emulators.pathPrefix = path.join(root, "node_modules", "emulators", "dist") + "/";
 
 let console_text = "";
-const log = path.join(dir, "dosbox-x.log");
-fs.writeFileSync(log, "");
+if (options.console) fs.writeFileSync(options.console, "");
 
 emulators.dosboxXNode([...files, { dosboxConf: conf, jsdosConf: { version: "8" } }])
     .then((ci) => {
@@ -146,13 +182,13 @@ emulators.dosboxXNode([...files, { dosboxConf: conf, jsdosConf: { version: "8" }
         let shooting = false;
         ci.events().onStdout((text) => {
             console_text += text;
-            fs.appendFileSync(log, text);
+            if (options.console) fs.appendFileSync(options.console, text);
             if (screenshot && !shooting && console_text.includes(screenshot.text)) {
                 // A moment for the emulator to draw the last text.
                 shooting = true;
                 setTimeout(() => {
                     if (!frame) {
-                        process.stderr.write("dosbox-x-batch: the emulator drew no screen\n");
+                        process.stderr.write(`${name}: the emulator drew no screen\n`);
                         process.exit(1);
                     }
                     fs.writeFileSync(screenshot.file, png(width, height, frame));
@@ -167,6 +203,6 @@ emulators.dosboxXNode([...files, { dosboxConf: conf, jsdosConf: { version: "8" }
         });
     })
     .catch((error) => {
-        process.stderr.write(`dosbox-x-batch: the emulator did not start: ${error}\n`);
+        process.stderr.write(`${name}: the emulator did not start: ${error}\n`);
         process.exit(1);
     });
