@@ -23,21 +23,17 @@ DecimalConversion convert_decimal(const char* text)
     }
     if (!is_digit(*position)) return {false, 0};
 
-    // The magnitude grows up to 2^31 and stays there: enough to tell every
-    // int32_t apart, and to know a larger number for one.
+    // The magnitude grows to 2^31 + 1 at most, and from there stays at 2^31:
+    // enough to tell every int32_t apart, and to know a larger number for one.
     constexpr std::uint32_t saturated = 0x80000000u;
     std::uint32_t magnitude = 0;
     for (; is_digit(*position); ++position) {
         const auto digit = static_cast<std::uint32_t>(*position - '0');
-        if (magnitude > saturated / 10u ||
-            (magnitude == saturated / 10u && digit > saturated % 10u)) {
-            magnitude = saturated;
-        } else {
-            magnitude = magnitude * 10u + digit;
-        }
+        magnitude = magnitude > saturated / 10u ? saturated : magnitude * 10u + digit;
     }
+    if (magnitude > saturated) magnitude = saturated;
 
     if (negative)
         return {true, magnitude == saturated ? INT32_MIN : -static_cast<std::int32_t>(magnitude)};
-    return {true, magnitude >= saturated ? INT32_MAX : static_cast<std::int32_t>(magnitude)};
+    return {true, magnitude == saturated ? INT32_MAX : static_cast<std::int32_t>(magnitude)};
 }
