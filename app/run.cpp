@@ -8,7 +8,7 @@
 
 namespace {
 
-bool is_accepted_count(std::int32_t value) { return value == 200 || value == 350 || value == 400; }
+bool is_accepted_count(std::int16_t value) { return value == 200 || value == 350 || value == 400; }
 
 // A count of 0 is no count: neither requested nor read back.
 void write_report(ScanLineCount scan_lines)
@@ -37,7 +37,7 @@ int run_vres(int argc, const char* const argv[])
             write_text("\nError: Scan lines value should be 200, 350, or 400\n");
             return 1;
         }
-        requested = static_cast<ScanLineCount>(conversion.value);
+        requested = conversion.value;
         select_scan_lines(requested);
     }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-// The C library's own reading of a decimal number, clamped to int32_t the
+// The C library's own reading of a decimal number, clamped to int16_t the
 // way the conversion under test saturates.
 DecimalConversion oracle(const std::string& text)
 {
@@ -23,9 +23,9 @@ DecimalConversion oracle(const std::string& text)
     errno = 0;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (end == text.c_str()) return {false, 0};
-    if (value > INT32_MAX) return {true, INT32_MAX};
-    if (value < INT32_MIN) return {true, INT32_MIN};
-    return {true, static_cast<std::int32_t>(value)};
+    if (value > INT16_MAX) return {true, INT16_MAX};
+    if (value < INT16_MIN) return {true, INT16_MIN};
+    return {true, static_cast<std::int16_t>(value)};
 }
 
 // Whether vres must accept the text as its one argument, written from the
