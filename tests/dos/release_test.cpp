@@ -405,8 +405,15 @@ public:
     // False once QEMU has gone.
     bool command(const std::string& line)
     {
-        return std::fputs((line + "\n").c_str(), monitor_) >= 0 && std::fflush(monitor_) == 0;
+        if (std::fputs((line + "\n").c_str(), monitor_) >= 0 && std::fflush(monitor_) == 0) {
+            return true;
+        }
+        trouble_ = "QEMU has ended (VRES_EMULATOR_TIMEOUT: " + emulator_timeout() + " s)\n";
+        return false;
     }
+
+    // Why the last screen may be short of what was awaited, if it is.
+    const std::string& trouble() const { return trouble_; }
 
     // The screen once a row of it reads `row`, or the last screen seen when
     // QEMU ends or its time runs out first.
@@ -420,7 +427,10 @@ public:
             const std::string memory = read_file(dump_);
             if (memory.size() != 4000) continue;
             rows = screen_rows(memory);
-            if (has_row(rows, row)) break;
+            if (has_row(rows, row)) return rows;
+        }
+        if (trouble_.empty()) {
+            trouble_ = "VRES_EMULATOR_TIMEOUT (" + emulator_timeout() + " s) ran out\n";
         }
         return rows;
     }
@@ -439,6 +449,7 @@ private:
     fs::path log_;
     std::chrono::steady_clock::time_point deadline_;
     FILE* monitor_ = nullptr;
+    std::string trouble_;
 };
 
 TEST_F(Release, FloppyBootsToSayItIsADataDiskThenLetsThePcGoOnAfterAKey)
@@ -454,7 +465,7 @@ TEST_F(Release, FloppyBootsToSayItIsADataDiskThenLetsThePcGoOnAfterAKey)
     ASSERT_TRUE(pc.started());
     const std::string last_line = "Press a key to try the next boot device.";
     const std::vector<std::string> message = pc.screen_once_it_shows(last_line);
-    ASSERT_TRUE(has_row(message, last_line)) << shown(message) << pc.log();
+    ASSERT_TRUE(has_row(message, last_line)) << pc.trouble() << shown(message) << pc.log();
     for (const char* line : {"This is a VRES data disk, not a boot disk.",
                              "Boot DOS from another disk, then run A:VRES."}) {
         EXPECT_TRUE(has_row(message, line)) << line << "\n" << shown(message);
@@ -464,12 +475,12 @@ TEST_F(Release, FloppyBootsToSayItIsADataDiskThenLetsThePcGoOnAfterAKey)
     EXPECT_EQ(last_row(message), last_line) << shown(message);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::vector<std::string> waiting = pc.screen_once_it_shows(last_line);
-    EXPECT_EQ(last_row(waiting), last_line) << shown(waiting);
+    EXPECT_EQ(last_row(waiting), last_line) << pc.trouble() << shown(waiting);
 
     // After the key, SeaBIOS tries the PC's other boot devices: there are none.
-    ASSERT_TRUE(pc.command("sendkey ret"));
+    ASSERT_TRUE(pc.command("sendkey ret")) << pc.trouble();
     const std::vector<std::string> after = pc.screen_once_it_shows("No bootable device.");
-    EXPECT_TRUE(has_row(after, "No bootable device.")) << shown(after) << pc.log();
+    EXPECT_TRUE(has_row(after, "No bootable device.")) << pc.trouble() << shown(after) << pc.log();
     EXPECT_EQ(pc.stop(), 0) << pc.log();
 }
 
