@@ -51,3 +51,9 @@ add_com_program(PROBE app/decimal_format.cpp app/standard_output.cpp
 add_executable(BOOTRUN tests/pc/boot_runner.S)
 set_target_properties(BOOTRUN PROPERTIES SUFFIX ".BIN")
 target_link_options(BOOTRUN PRIVATE -Wl,-Ttext=0x7C00 -Wl,--oformat=binary -Wl,-e,boot)
+
+# The boot sector of the release floppy, a data disk: it says so and lets the
+# machine try the next boot device (tools/release puts it on the image).
+add_executable(DATADISK platform/dos/data_disk_boot.S)
+set_target_properties(DATADISK PROPERTIES SUFFIX ".BIN")
+target_link_options(DATADISK PRIVATE -Wl,-Ttext=0x7C00 -Wl,--oformat=binary -Wl,-e,boot)
