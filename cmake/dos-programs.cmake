@@ -8,8 +8,12 @@ enable_language(ASM)
 #   -mregparm=3      arguments in registers (EAX, EDX, ECX): smaller code than
 #                    on the stack; the assembly routines expect it
 #   -flto            lets the linker drop and merge across the small files
+#   -fomit-frame-pointer -flive-range-shrinkage
+#                    fewer registers saved and spilled: smaller code (the
+#                    assembly routines keep EBP themselves)
 set(DOS_CODE_OPTIONS
     -m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -Oz -flto
+    -fomit-frame-pointer -flive-range-shrinkage
     -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -ffunction-sections -fdata-sections)

@@ -2,30 +2,32 @@
 
 #include "platform/operations.h"
 
-std::uint8_t read_indexed_register(std::uint16_t index_port, std::uint8_t index)
+void read_indexed_registers(std::uint16_t index_port, const std::uint8_t* indexes,
+                            std::uint8_t* values, std::uint8_t count)
 {
     const std::uint8_t saved_index = read_port_byte(index_port);
-    write_port_byte(index_port, index);
-    const std::uint8_t value = read_port_byte(static_cast<std::uint16_t>(index_port + 1));
+    for (std::uint8_t i = 0; i != count; ++i) {
+        write_port_byte(index_port, indexes[i]);
+        values[i] = read_port_byte(static_cast<std::uint16_t>(index_port + 1));
+    }
     write_port_byte(index_port, saved_index);
-    return value;
 }
 
 ScanLineReading read_vga_scan_lines()
 {
+    static constexpr std::uint8_t graphics_indexes[] = {graphics_miscellaneous_register};
+    static constexpr std::uint8_t crtc_indexes[] = {crtc_vertical_display_end_register,
+                                                    crtc_overflow_register,
+                                                    crtc_maximum_scan_line_register};
     ScanLineReading reading{ReadingSource::none, 0};
     const std::uint16_t saved_flags = hold_interrupts();
-    if (is_text_mode(
-            read_indexed_register(graphics_controller_port, graphics_miscellaneous_register))) {
+    std::uint8_t graphics_miscellaneous;
+    read_indexed_registers(graphics_controller_port, graphics_indexes, &graphics_miscellaneous, 1);
+    if (is_text_mode(graphics_miscellaneous)) {
         const std::uint16_t crtc_port = crtc_port_of(read_port_byte(miscellaneous_output_read_port));
-        // One statement each: the order of the reads is the order written.
-        const std::uint8_t vertical_display_end =
-            read_indexed_register(crtc_port, crtc_vertical_display_end_register);
-        const std::uint8_t overflow = read_indexed_register(crtc_port, crtc_overflow_register);
-        const std::uint8_t maximum_scan_line =
-            read_indexed_register(crtc_port, crtc_maximum_scan_line_register);
-        reading = {ReadingSource::adapter,
-                   crtc_displayed_lines(vertical_display_end, overflow, maximum_scan_line)};
+        std::uint8_t crtc[3];
+        read_indexed_registers(crtc_port, crtc_indexes, crtc, 3);
+        reading = {ReadingSource::adapter, crtc_displayed_lines(crtc[0], crtc[1], crtc[2])};
     }
     release_interrupts(saved_flags);
     return reading;

@@ -22,11 +22,12 @@ constexpr std::uint8_t crtc_overflow_register = 0x07;           // bits 1, 6: di
 constexpr std::uint8_t crtc_maximum_scan_line_register = 0x09;  // bit 7: double scanning
 constexpr std::uint8_t crtc_vertical_display_end_register = 0x12;
 
-// Reads one register of a register pair. The index register is read first
-// and put back afterwards, so that a program that set it finds it unchanged.
-// Called with interrupts held, so that no interrupt handler moves the index
-// in between.
-std::uint8_t read_indexed_register(std::uint16_t index_port, std::uint8_t index);
+// Reads count registers of a register pair into values, in the order of
+// indexes. The index register is read first and put back once they are read,
+// so that a program that set it finds it unchanged. Called with interrupts
+// held, so that no interrupt handler moves the index in between.
+void read_indexed_registers(std::uint16_t index_port, const std::uint8_t* indexes,
+                            std::uint8_t* values, std::uint8_t count);
 
 // True when graphics controller register 6 says the adapter is in a text mode.
 constexpr bool is_text_mode(std::uint8_t graphics_miscellaneous)

@@ -59,9 +59,10 @@ TEST_P(DisplayedOnEachKind, IdentifiesTheAdapterAndTakesWhatItDisplays)
     EXPECT_EQ(simulated_pc().bios_data, bios_data_before);
 }
 
-// A VGA: the graphics controller (4 accesses), the Miscellaneous Output
-// register (1) and three CRT controller registers (4 each).
-constexpr std::size_t vga_accesses = 17;
+// A VGA: the graphics controller (4 accesses: the index read, set and put
+// back around one data read), the Miscellaneous Output register (1) and the
+// CRT controller (8: the same around three data reads).
+constexpr std::size_t vga_accesses = 13;
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(

@@ -254,7 +254,7 @@ const std::vector<std::uint8_t> ega_identification{0x1A, 0x12};
 INSTANTIATE_TEST_SUITE_P(
     BiosKinds, RunSequence,
     testing::Values(
-        SequenceCase{"HonoursSelection", BiosKind::honours_selection, vga_identification, {0x89}, 17, {
+        SequenceCase{"HonoursSelection", BiosKind::honours_selection, vga_identification, {0x89}, 13, {
             {{}, 0, report("400"), 400},
             {{"200"}, 0, report("200"), 200},
             {{}, 0, report("200"), 200},
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
             {{"300"}, 1, error_output, 400}}},
         // Byte 0x89 says 350 after the 200 and 350 selections; the adapter
         // displays 400 throughout.
-        SequenceCase{"IgnoresSelection", BiosKind::ignores_selection, vga_identification, {0x89}, 17, {
+        SequenceCase{"IgnoresSelection", BiosKind::ignores_selection, vga_identification, {0x89}, 13, {
             {{}, 0, report("400"), 400},
             {{"200"}, 3, report("400"), 400},
             {{}, 0, report("400"), 400},

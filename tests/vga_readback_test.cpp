@@ -99,21 +99,24 @@ protected:
     }
 };
 
-TEST_F(VgaReadback, ReadsAnIndexedRegisterAndPutsTheIndexBack)
+TEST_F(VgaReadback, ReadsTheRegistersOfAPairAndPutsTheIndexBackOnce)
 {
-    EXPECT_EQ(read_indexed_register(colour_crtc_port, 0x12), 0x8F);
+    const std::uint8_t indexes[] = {0x12, 0x07};
+    std::uint8_t values[] = {0, 0};
+    read_indexed_registers(colour_crtc_port, indexes, values, 2);
+    EXPECT_EQ(values[0], 0x8F);
+    EXPECT_EQ(values[1], 0x1F);
+    const std::vector<PortAccess> expected = {
+        {false, 0x3D4, 0x0E, false}, {true, 0x3D4, 0x12, false}, {false, 0x3D5, 0x8F, false},
+        {true, 0x3D4, 0x07, false},  {false, 0x3D5, 0x1F, false}, {true, 0x3D4, 0x0E, false}};
     const std::vector<PortAccess>& accesses = simulated_pc().port_accesses;
-    ASSERT_EQ(accesses.size(), 4u);
-    EXPECT_FALSE(accesses[0].write);
-    EXPECT_EQ(accesses[0].port, 0x3D4);
-    EXPECT_TRUE(accesses[1].write);
-    EXPECT_EQ(accesses[1].port, 0x3D4);
-    EXPECT_EQ(accesses[1].value, 0x12);
-    EXPECT_FALSE(accesses[2].write);
-    EXPECT_EQ(accesses[2].port, 0x3D5);
-    EXPECT_TRUE(accesses[3].write);
-    EXPECT_EQ(accesses[3].port, 0x3D4);
-    EXPECT_EQ(accesses[3].value, 0x0E);
+    ASSERT_EQ(accesses.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "access " << i);
+        EXPECT_EQ(accesses[i].write, expected[i].write);
+        EXPECT_EQ(accesses[i].port, expected[i].port);
+        EXPECT_EQ(accesses[i].value, expected[i].value);
+    }
     EXPECT_EQ(simulated_pc().crtc.index, 0x0E);
 }
 
