@@ -7,5 +7,6 @@
 constexpr std::size_t decimal_text_capacity = 6;
 
 // Writes value as a plain decimal number (no sign, no padding, no leading
-// zeros) into text, ended by a NUL. Returns the number of digits written.
-std::size_t format_decimal(std::uint16_t value, char (&text)[decimal_text_capacity]);
+// zeros) at the end of text, ended by a NUL, and returns where its first
+// digit is.
+const char* format_decimal(std::uint16_t value, char (&text)[decimal_text_capacity]);

@@ -13,14 +13,11 @@ bool is_accepted_count(std::int16_t value) { return value == 200 || value == 350
 // A count of 0 is no count: neither requested nor read back.
 void write_report(ScanLineCount scan_lines)
 {
+    char digits[decimal_text_capacity];
+    const char* count = "unknown";
+    if (scan_lines != 0) count = format_decimal(static_cast<std::uint16_t>(scan_lines), digits);
     write_text("\nCurrent vertical resolution (scan lines) is ");
-    if (scan_lines != 0) {
-        char digits[decimal_text_capacity];
-        format_decimal(static_cast<std::uint16_t>(scan_lines), digits);
-        write_text(digits);
-    } else {
-        write_text("unknown");
-    }
+    write_text(count);
     write_text("\n");
 }
 

@@ -44,7 +44,8 @@ ScanLineReading read_displayed_scan_lines()
     RegisterBlock block{};
     block.ax = make_word(display_combination_service, 0x00);
     video_bios_call(block);
-    if (low_byte(block.ax) == display_combination_service) {
+    const bool display_named = low_byte(block.ax) == display_combination_service;
+    if (display_named) {
         const std::uint8_t display = low_byte(block.bx);
         if (display == vga_colour_display || display == vga_monochrome_display) {
             return read_vga_scan_lines();
@@ -54,13 +55,13 @@ ScanLineReading read_displayed_scan_lines()
         }
         if (display == mda_display) return displays(350);
         if (display == cga_display) return displays(200);
-        if (display == ega_colour_display || display == ega_monochrome_display) {
-            return ega_scan_lines(block);
+        if (display != ega_colour_display && display != ega_monochrome_display) {
+            return {ReadingSource::none, 0};
         }
-        return {ReadingSource::none, 0};
     }
 
+    // An EGA, named as the active display or not: its BIOS answers for it.
     const ScanLineReading ega = ega_scan_lines(block);
-    if (ega.source == ReadingSource::adapter) return ega;
+    if (ega.source == ReadingSource::adapter || display_named) return ega;
     return displays(is_monochrome_mode() ? 350 : 200);
 }

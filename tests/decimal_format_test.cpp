@@ -18,9 +18,10 @@ TEST(DecimalFormat, WritesPlainDecimalNumbers)
     for (const auto& [value, expected] : cases) {
         char text[decimal_text_capacity];
         std::fill(std::begin(text), std::end(text), 'x');
-        const std::size_t length = format_decimal(value, text);
-        EXPECT_EQ(std::string(text, length), expected);
-        EXPECT_EQ(text[length], '\0');
+        const char* first = format_decimal(value, text);
+        ASSERT_GE(first, text);
+        ASSERT_LT(first, text + decimal_text_capacity);
+        EXPECT_EQ(std::string(first), expected);
     }
 }
 

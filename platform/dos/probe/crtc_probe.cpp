@@ -38,7 +38,7 @@ std::uint8_t read_crtc(std::uint8_t index)
 void write_number(std::uint16_t value)
 {
     char digits[decimal_text_capacity];
-    write_standard_output(digits, format_decimal(value, digits));
+    write_text(format_decimal(value, digits));
 }
 
 void write_hex_byte(std::uint8_t value)
