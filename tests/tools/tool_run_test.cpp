@@ -1,0 +1,94 @@
+// tools/dosrun and tools/run on real runs: standard output is exactly what
+// VRES printed, with LF line ends, the same bytes on every PC and from the
+// host program; the exit status is VRES's; nothing else on standard error.
+// Each emulator start is bounded and has a temporary folder of its own.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/printable.h"
+#include "tests/tools/spawned_tool.h"
+
+namespace {
+
+const std::string error_line = "\nError: Scan lines value should be 200, 350, or 400\n";
+
+std::string report(const std::string& count)
+{
+    return "\nCurrent vertical resolution (scan lines) is " + count + "\n";
+}
+
+struct ToolCase {
+    std::string tool;
+    std::vector<std::string> arguments;
+    std::optional<std::string> timeout;  // VRES_EMULATOR_TIMEOUT
+    int status;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const ToolCase& c, std::ostream* os)
+{
+    if (c.timeout) *os << "VRES_EMULATOR_TIMEOUT=" << *c.timeout << " ";
+    *os << "tools/" << c.tool;
+    for (const auto& argument : c.arguments) *os << " [" << printable(argument) << "]";
+}
+
+class ToolRunCase : public testing::TestWithParam<ToolCase> {};
+
+TEST_P(ToolRunCase, PrintsExactlyWhatVresPrintedAndExitsWithItsStatus)
+{
+    const ToolCase& c = GetParam();
+    // A folder of this case's own, named after the case.
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string folder = std::string(test->test_suite_name()) + "-" + test->name();
+    for (char& ch : folder) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '-';
+    }
+    const auto work = std::filesystem::path(WORK_DIR) / folder;
+    const ToolRun run = run_tool(c.tool, c.arguments, c.timeout, work);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+}
+
+const std::string limit = "60";
+
+// clang-format off
+const std::vector<ToolCase> dos_program_runs = {
+    ToolCase{"dosrun", {"350"}, limit, 0, report("350"), ""},
+    ToolCase{"dosrun", {"350", "--pc", "qemu"}, limit, 3, report("400"), ""},
+    ToolCase{"dosrun", {"--pc=dosbox-x", "200"}, limit, 0, report("200"), ""},
+    ToolCase{"dosrun", {"--pc", "bochs", "--", "300"}, limit, 1, error_line, ""},
+        // After "--", what looks like an option is VRES's argument.
+    ToolCase{"dosrun", {"--", "-x"}, limit, 1, error_line, ""},
+    ToolCase{"dosrun", {"--pc", "qemu", "--", "--help"}, limit, 1, error_line, ""},
+        // Two arguments: VRES only reports.
+    ToolCase{"dosrun", {"350", "400"}, limit, 0, report("400"), ""},
+    ToolCase{"dosrun", {"--machine", "ega", "200"}, limit, 0, report("400"), ""},
+    ToolCase{"dosrun", {"200", "--ega"}, limit, 0, report("400"), ""},
+    ToolCase{"dosrun", {"--pc", "dosbox-x", "--cpu", "8086", "350"}, limit, 2,
+                 "\nVRES requires an 80386 or later processor\n", ""},
+        // A limit no emulator can keep: the run fails, and says after how long.
+    ToolCase{"dosrun", {"350", "--pc", "qemu"}, "0.01", 125, "",
+                 "dosrun: QEMU did not finish within 0.01 s; COM1 showed nothing\n"},
+    ToolCase{"dosrun", {"350", "--pc", "bochs"}, "0.01", 125, "",
+                 "dosrun: Bochs did not finish within 0.01 s; COM1 showed nothing\n"},
+    ToolCase{"dosrun", {"350", "--pc", "dosbox-x"}, "0.01", 125, "",
+                 "dosrun: DOSBox-X did not finish within 0.01 s; its console showed nothing\n"}};
+
+const std::vector<ToolCase> host_program_runs = {
+    ToolCase{"run", {"350"}, std::nullopt, 0, report("350"), ""},
+    ToolCase{"run", {"200", "--bios", "ignores-selection"}, std::nullopt, 3, report("400"), ""},
+    ToolCase{"run", {"--bios=ega", "200"}, std::nullopt, 0, report("400"), ""},
+    ToolCase{"run", {"--", "--bios"}, std::nullopt, 1, error_line, ""}};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(DosPrograms, ToolRunCase, testing::ValuesIn(dos_program_runs));
+INSTANTIATE_TEST_SUITE_P(HostProgram, ToolRunCase, testing::ValuesIn(host_program_runs));
+
+}  // namespace
