@@ -69,8 +69,10 @@ const std::vector<ToolCase> dos_program_runs = {
     ToolCase{"dosrun", {"--pc", "qemu", "--", "--help"}, limit, 1, error_line, ""},
         // Two arguments: VRES only reports.
     ToolCase{"dosrun", {"350", "400"}, limit, 0, report("400"), ""},
-    ToolCase{"dosrun", {"--machine", "ega", "200"}, limit, 0, report("400"), ""},
-    ToolCase{"dosrun", {"200", "--ega"}, limit, 0, report("400"), ""},
+        // An EGA displays 350 lines, whatever is asked.
+    ToolCase{"dosrun", {"--machine", "ega", "200"}, limit, 3, report("350"), ""},
+    ToolCase{"dosrun", {"350", "--ega"}, limit, 0, report("350"), ""},
+    ToolCase{"dosrun", {"--pc", "dosbox-x", "400", "--machine", "cga"}, limit, 3, report("200"), ""},
     ToolCase{"dosrun", {"--pc", "dosbox-x", "--cpu", "8086", "350"}, limit, 2,
                  "\nVRES requires an 80386 or later processor\n", ""},
         // A limit no emulator can keep: the run fails, and says after how long.
@@ -84,7 +86,8 @@ const std::vector<ToolCase> dos_program_runs = {
 const std::vector<ToolCase> host_program_runs = {
     ToolCase{"run", {"350"}, std::nullopt, 0, report("350"), ""},
     ToolCase{"run", {"200", "--bios", "ignores-selection"}, std::nullopt, 3, report("400"), ""},
-    ToolCase{"run", {"--bios=ega", "200"}, std::nullopt, 0, report("400"), ""},
+    ToolCase{"run", {"--bios=ega", "200"}, std::nullopt, 3, report("350"), ""},
+    ToolCase{"run", {"--bios", "mda"}, std::nullopt, 0, report("350"), ""},
     ToolCase{"run", {"--", "--bios"}, std::nullopt, 1, error_line, ""}};
 // clang-format on
 
