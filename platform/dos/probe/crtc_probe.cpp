@@ -48,6 +48,22 @@ void write_hex_byte(std::uint8_t value)
     write_standard_output(text, sizeof text);
 }
 
+void write_hex_bytes(std::uint8_t first, std::uint8_t second)
+{
+    write_hex_byte(first);
+    write_text(" ");
+    write_hex_byte(second);
+}
+
+RegisterBlock video_bios(std::uint16_t ax, std::uint16_t bx)
+{
+    RegisterBlock block{};
+    block.ax = ax;
+    block.bx = bx;
+    video_bios_call(block);
+    return block;
+}
+
 }  // namespace
 
 extern "C" int dos_entry()
@@ -74,24 +90,15 @@ extern "C" int dos_entry()
     write_text(" flags ");
     write_hex_byte(read_bios_data_byte(display_flags_offset));
 
-    RegisterBlock block{};
-    block.ax = 0x1A00;
-    video_bios_call(block);
+    const RegisterBlock combination = video_bios(0x1A00, 0x0000);
     write_text(" display-combination ");
-    write_hex_byte(low_byte(block.ax));
-    write_text(" ");
-    write_hex_byte(low_byte(block.bx));
-
-    block = RegisterBlock{};
-    block.ax = 0x1200;
-    block.bx = 0xFF10;
-    video_bios_call(block);
+    write_hex_bytes(low_byte(combination.ax), low_byte(combination.bx));
+    // BH 0xFF in: a BIOS that does not answer leaves BH and BL as they were.
+    const RegisterBlock ega = video_bios(0x1200, 0xFF10);
     write_text(" ega-information ");
-    write_hex_byte(high_byte(block.bx));
+    write_hex_bytes(high_byte(ega.bx), low_byte(ega.bx));
     write_text(" ");
-    write_hex_byte(low_byte(block.bx));
-    write_text(" ");
-    write_hex_byte(low_byte(block.cx));
+    write_hex_byte(low_byte(ega.cx));
 
     write_text(" miscellaneous-output ");
     write_hex_byte(read_port_byte(0x3CC));
