@@ -29,8 +29,9 @@ DecimalConversion convert_decimal(const char* text)
     std::uint16_t magnitude = 0;
     for (; is_digit(*position); ++position) {
         const auto digit = static_cast<std::uint16_t>(*position - '0');
-        magnitude = magnitude > saturated / 10u ? saturated
-                                                : static_cast<std::uint16_t>(magnitude * 10u + digit);
+        magnitude = magnitude > saturated / 10u
+                        ? saturated
+                        : static_cast<std::uint16_t>(magnitude * 10u + digit);
     }
     if (magnitude > saturated) magnitude = saturated;
 

@@ -34,7 +34,7 @@ ScanLineReading ega_scan_lines(RegisterBlock& block)
     const std::uint8_t switches = low_byte(block.cx) & 0x0Fu;
     const bool high_resolution = switches == 0x03 || switches == 0x09;
     return displays(high_byte(block.bx) == 1 || high_resolution || is_monochrome_mode() ? 350
-                                                                                         : 200);
+                                                                                        : 200);
 }
 
 }  // namespace

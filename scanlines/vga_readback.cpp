@@ -24,7 +24,8 @@ ScanLineReading read_vga_scan_lines()
     std::uint8_t graphics_miscellaneous;
     read_indexed_registers(graphics_controller_port, graphics_indexes, &graphics_miscellaneous, 1);
     if (is_text_mode(graphics_miscellaneous)) {
-        const std::uint16_t crtc_port = crtc_port_of(read_port_byte(miscellaneous_output_read_port));
+        const std::uint16_t crtc_port =
+            crtc_port_of(read_port_byte(miscellaneous_output_read_port));
         std::uint8_t crtc[3];
         read_indexed_registers(crtc_port, crtc_indexes, crtc, 3);
         reading = {ReadingSource::adapter, crtc_displayed_lines(crtc[0], crtc[1], crtc[2])};

@@ -94,10 +94,8 @@ TEST(DecimalConversion, ARunAcceptsExactlyTheTextsThatNameACount)
         const int status = run_vres(2, argv);
         ASSERT_EQ(status, accepted(text) ? 0 : 1) << "text [" << text << "]";
         // Three calls select the count, one more asks for the active display.
-        ASSERT_EQ(simulated_pc().calls.size(), accepted(text) ? 4u : 0u)
-            << "text [" << text << "]";
-        ASSERT_EQ(simulated_pc().port_accesses.empty(), !accepted(text))
-            << "text [" << text << "]";
+        ASSERT_EQ(simulated_pc().calls.size(), accepted(text) ? 4u : 0u) << "text [" << text << "]";
+        ASSERT_EQ(simulated_pc().port_accesses.empty(), !accepted(text)) << "text [" << text << "]";
     }
 }
 

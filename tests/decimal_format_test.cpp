@@ -13,8 +13,8 @@ namespace {
 TEST(DecimalFormat, WritesPlainDecimalNumbers)
 {
     const std::pair<std::uint16_t, std::string> cases[] = {
-        {0, "0"}, {7, "7"}, {10, "10"}, {200, "200"}, {350, "350"}, {400, "400"},
-        {1000, "1000"}, {1024, "1024"}, {10000, "10000"}, {65535, "65535"}};
+        {0, "0"},     {7, "7"},       {10, "10"},     {200, "200"},     {350, "350"},
+        {400, "400"}, {1000, "1000"}, {1024, "1024"}, {10000, "10000"}, {65535, "65535"}};
     for (const auto& [value, expected] : cases) {
         char text[decimal_text_capacity];
         std::fill(std::begin(text), std::end(text), 'x');

@@ -74,8 +74,8 @@ TEST_P(Readback, TakesWhatTheAdapterDisplaysOverTheDecode)
             EXPECT_EQ(reading.count, simulated_pc().displayed_lines);
             ASSERT_FALSE(simulated_pc().data_reads.empty());
             EXPECT_EQ(simulated_pc().data_reads[0], 0x89);
-            EXPECT_EQ(std::count(simulated_pc().data_reads.begin(),
-                                 simulated_pc().data_reads.end(), 0x89),
+            EXPECT_EQ(std::count(simulated_pc().data_reads.begin(), simulated_pc().data_reads.end(),
+                                 0x89),
                       1);
             EXPECT_EQ(simulated_pc().bios_data, bios_data_before);
         }

@@ -123,7 +123,7 @@ protected:
     {
         power_on(BiosKind::ega);
         simulated_pc().display_combination = true;
-    simulated_pc().display_code = 0xFF;
+        simulated_pc().display_code = 0xFF;
         simulated_pc().bios_data[bios_data::display_flags] = display_flags;
     }
 };

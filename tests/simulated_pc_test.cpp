@@ -125,8 +125,7 @@ TEST_P(EachKind, AnswersAsMeasuredAndPowersOnInItsTextMode)
     EXPECT_EQ(simulated_pc().displayed_lines, c.lines);
 
     const RegisterBlock combination = call(0x1A00, 0x0000);
-    EXPECT_EQ(make_word(low_byte(combination.ax), low_byte(combination.bx)),
-              c.display_combination);
+    EXPECT_EQ(make_word(low_byte(combination.ax), low_byte(combination.bx)), c.display_combination);
     const RegisterBlock ega = call(0x1200, 0xFF10);
     EXPECT_EQ(ega.bx, c.ega_information_bx);
     EXPECT_EQ(low_byte(ega.cx), c.ega_information_cl);

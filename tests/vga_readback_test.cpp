@@ -107,7 +107,7 @@ TEST_F(VgaReadback, ReadsTheRegistersOfAPairAndPutsTheIndexBackOnce)
     EXPECT_EQ(values[0], 0x8F);
     EXPECT_EQ(values[1], 0x1F);
     const std::vector<PortAccess> expected = {
-        {false, 0x3D4, 0x0E, false}, {true, 0x3D4, 0x12, false}, {false, 0x3D5, 0x8F, false},
+        {false, 0x3D4, 0x0E, false}, {true, 0x3D4, 0x12, false},  {false, 0x3D5, 0x8F, false},
         {true, 0x3D4, 0x07, false},  {false, 0x3D5, 0x1F, false}, {true, 0x3D4, 0x0E, false}};
     const std::vector<PortAccess>& accesses = simulated_pc().port_accesses;
     ASSERT_EQ(accesses.size(), expected.size());

@@ -41,9 +41,12 @@ const BiosModel& model_of(BiosKind kind)
     return models[static_cast<int>(kind)];
 }
 
-constexpr BiosKind all_kinds[] = {BiosKind::honours_selection, BiosKind::ignores_selection,
-                                  BiosKind::ega,     BiosKind::ega_200,
-                                  BiosKind::mcga,    BiosKind::cga,
+constexpr BiosKind all_kinds[] = {BiosKind::honours_selection,
+                                  BiosKind::ignores_selection,
+                                  BiosKind::ega,
+                                  BiosKind::ega_200,
+                                  BiosKind::mcga,
+                                  BiosKind::cga,
                                   BiosKind::mda};
 
 struct ModeTiming {
@@ -115,8 +118,7 @@ void report_ega_information(const SimulatedPc& machine, RegisterBlock& out)
 // register says.
 std::uint16_t crtc_index_port(const SimulatedPc& machine)
 {
-    return (machine.miscellaneous_output & 0x01u) != 0 ? colour_crtc_index
-                                                        : monochrome_crtc_index;
+    return (machine.miscellaneous_output & 0x01u) != 0 ? colour_crtc_index : monochrome_crtc_index;
 }
 
 void get_video_mode(SimulatedPc& machine, RegisterBlock& out)

@@ -78,9 +78,9 @@ struct RegisterPair {
 struct SimulatedPc {
     BiosKind bios;
     bool select_reports_failure;                  // service 0x12/0x30 returns with carry set
-    bool display_combination;   // service 0x1A answers
-    std::uint8_t display_code;  // its BL for a colour display
-    std::uint8_t ega_switches;  // service 0x12/0x10's CL; 0xFF: no such service
+    bool display_combination;                     // service 0x1A answers
+    std::uint8_t display_code;                    // its BL for a colour display
+    std::uint8_t ega_switches;                    // service 0x12/0x10's CL; 0xFF: no such service
     std::array<std::uint8_t, 0x10000> bios_data;  // every offset of segment 0x0040
     ScanLineCount displayed_lines;
     bool monochrome;                        // mode 7 is set

@@ -71,11 +71,12 @@ extern "C" int dos_entry()
     const std::uint8_t overflow = read_crtc(overflow_register);
     const std::uint8_t maximum_scan_line = read_crtc(maximum_scan_line_register);
     // Bits 8 and 9 of the vertical display end sit in bits 1 and 6 of the overflow register.
-    const auto vertical_display_end = static_cast<std::uint16_t>(
-        read_crtc(vertical_display_end_register) | ((overflow & 0x02) << 7) |
-        ((overflow & 0x40) << 3));
+    const auto vertical_display_end =
+        static_cast<std::uint16_t>(read_crtc(vertical_display_end_register) |
+                                   ((overflow & 0x02) << 7) | ((overflow & 0x40) << 3));
     const bool double_scanning = (maximum_scan_line & 0x80) != 0;
-    const auto lines = static_cast<std::uint16_t>((vertical_display_end + 1) >> (double_scanning ? 1 : 0));
+    const auto lines =
+        static_cast<std::uint16_t>((vertical_display_end + 1) >> (double_scanning ? 1 : 0));
 
     write_text("lines ");
     write_number(lines);
