@@ -23,21 +23,22 @@ DecimalConversion convert_decimal(const char* text)
     }
     if (!is_digit(*position)) return {false, 0};
 
-    // The magnitude grows up to 2^31 and stays there: enough to tell every
-    // int32_t apart, and to know a larger number for one.
-    constexpr std::uint32_t saturated = 0x80000000u;
-    std::uint32_t magnitude = 0;
+    // The magnitude grows to 2^15 + 1 at most, and from there stays at 2^15:
+    // enough to tell every int16_t apart, and to know a larger number for one.
+    constexpr std::uint16_t saturated = 0x8000u;
+    std::uint16_t magnitude = 0;
     for (; is_digit(*position); ++position) {
-        const auto digit = static_cast<std::uint32_t>(*position - '0');
-        if (magnitude > saturated / 10u ||
-            (magnitude == saturated / 10u && digit > saturated % 10u)) {
-            magnitude = saturated;
-        } else {
-            magnitude = magnitude * 10u + digit;
-        }
+        const auto digit = static_cast<std::uint16_t>(*position - '0');
+        magnitude = magnitude > saturated / 10u
+                        ? saturated
+                        : static_cast<std::uint16_t>(magnitude * 10u + digit);
     }
+    if (magnitude > saturated) magnitude = saturated;
 
-    if (negative)
-        return {true, magnitude == saturated ? INT32_MIN : -static_cast<std::int32_t>(magnitude)};
-    return {true, magnitude >= saturated ? INT32_MAX : static_cast<std::int32_t>(magnitude)};
+    if (negative) {
+        return {true, magnitude == saturated ? std::int16_t{INT16_MIN}
+                                             : static_cast<std::int16_t>(-magnitude)};
+    }
+    return {true, magnitude == saturated ? std::int16_t{INT16_MAX}
+                                         : static_cast<std::int16_t>(magnitude)};
 }

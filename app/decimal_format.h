@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// Room for the longest int32_t in decimal: a sign and ten digits.
-constexpr std::size_t decimal_text_capacity = 11;
+// Room for the longest uint16_t in decimal, five digits, and a NUL.
+constexpr std::size_t decimal_text_capacity = 6;
 
-// Writes value as a plain decimal number (a minus sign when negative, no
-// padding, no leading zeros) into text, without a terminator. Returns the
-// number of characters written.
-std::size_t format_decimal(std::int32_t value, char (&text)[decimal_text_capacity]);
+// Writes value as a plain decimal number (no sign, no padding, no leading
+// zeros) at the end of text, ended by a NUL, and returns where its first
+// digit is.
+const char* format_decimal(std::uint16_t value, char (&text)[decimal_text_capacity]);

@@ -8,17 +8,16 @@
 
 namespace {
 
-bool is_accepted_count(std::int32_t value) { return value == 200 || value == 350 || value == 400; }
+bool is_accepted_count(std::int16_t value) { return value == 200 || value == 350 || value == 400; }
 
-void write_report(bool count_known, ScanLineCount scan_lines)
+// A count of 0 is no count: neither requested nor read back.
+void write_report(ScanLineCount scan_lines)
 {
+    char digits[decimal_text_capacity];
+    const char* count = "unknown";
+    if (scan_lines != 0) count = format_decimal(static_cast<std::uint16_t>(scan_lines), digits);
     write_text("\nCurrent vertical resolution (scan lines) is ");
-    if (count_known) {
-        char digits[decimal_text_capacity];
-        write_standard_output(digits, format_decimal(scan_lines, digits));
-    } else {
-        write_text("unknown");
-    }
+    write_text(count);
     write_text("\n");
 }
 
@@ -26,32 +25,27 @@ void write_report(bool count_known, ScanLineCount scan_lines)
 
 int run_vres(int argc, const char* const argv[])
 {
-    ScanLineCount scan_lines = 0;
-    bool count_known = false;
+    ScanLineCount requested = 0;  // none
 
     // Only a single argument is looked at; none, or two and more, only report.
     if (argc == 2) {
-        const DecimalConversion requested = convert_decimal(argv[1]);
-        if (!requested.has_number || !is_accepted_count(requested.value)) {
-            write_text("\nError: Scan lines value should be");
-            write_text(" 200, 350, or 400\n");
+        const DecimalConversion conversion = convert_decimal(argv[1]);
+        if (!conversion.has_number || !is_accepted_count(conversion.value)) {
+            write_text("\nError: Scan lines value should be 200, 350, or 400\n");
             return 1;
         }
-        scan_lines = requested.value;
-        count_known = true;
-        select_scan_lines(scan_lines);
+        requested = conversion.value;
+        select_scan_lines(requested);
     }
 
     const ScanLineReading reading = read_scan_lines();
-    int status = 0;
-    if (reading.known) {
-        // Until now a count is known only when one was requested. The adapter
-        // shows whether it took effect; where the adapter cannot be read
-        // back, the BIOS is taken at its word.
-        if (count_known && reading.displayed && reading.count != scan_lines) status = 3;
-        scan_lines = reading.count;
-        count_known = true;
-    }
-    write_report(count_known, scan_lines);
-    return status;
+    // Where nothing can be read back, the report shows the count requested.
+    const ScanLineCount scan_lines =
+        reading.source == ReadingSource::none ? requested : reading.count;
+    write_report(scan_lines);
+    // The adapter shows whether a selection took effect; where only the BIOS
+    // data area speaks, the BIOS is taken at its word.
+    return requested != 0 && reading.source == ReadingSource::adapter && scan_lines != requested
+               ? 3
+               : 0;
 }

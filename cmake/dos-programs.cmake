@@ -8,8 +8,12 @@ enable_language(ASM)
 #   -mregparm=3      arguments in registers (EAX, EDX, ECX): smaller code than
 #                    on the stack; the assembly routines expect it
 #   -flto            lets the linker drop and merge across the small files
+#   -fomit-frame-pointer -flive-range-shrinkage
+#                    fewer registers saved and spilled: smaller code (the
+#                    assembly routines keep EBP themselves)
 set(DOS_CODE_OPTIONS
     -m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -Oz -flto
+    -fomit-frame-pointer -flive-range-shrinkage
     -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -ffunction-sections -fdata-sections)
@@ -43,6 +47,7 @@ add_com_program(VRES ${VRES_CORE_SOURCES}
 add_com_program(PROBE app/decimal_format.cpp app/standard_output.cpp
                 platform/dos/port_io.cpp
                 platform/dos/video_bios.cpp
+                platform/dos/video_bios_call.S
                 platform/dos/probe/crtc_probe.cpp)
 
 # A test aid: the boot sector and runner of the boot floppy that stands in
@@ -50,3 +55,9 @@ add_com_program(PROBE app/decimal_format.cpp app/standard_output.cpp
 add_executable(BOOTRUN tests/pc/boot_runner.S)
 set_target_properties(BOOTRUN PROPERTIES SUFFIX ".BIN")
 target_link_options(BOOTRUN PRIVATE -Wl,-Ttext=0x7C00 -Wl,--oformat=binary -Wl,-e,boot)
+
+# The boot sector of the release floppy, a data disk: it says so and lets the
+# machine try the next boot device (tools/release puts it on the image).
+add_executable(DATADISK platform/dos/data_disk_boot.S)
+set_target_properties(DATADISK PROPERTIES SUFFIX ".BIN")
+target_link_options(DATADISK PRIVATE -Wl,-Ttext=0x7C00 -Wl,--oformat=binary -Wl,-e,boot)

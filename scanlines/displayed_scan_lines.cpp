@@ -1,55 +1,67 @@
 #include "scanlines/displayed_scan_lines.h"
 
-#include "scanlines/scan_line_readback.h"
-#include "scanlines/scan_line_selection.h"
+#include "platform/operations.h"
+#include "scanlines/vga_readback.h"
 
 namespace {
 
 constexpr std::uint8_t display_combination_service = 0x1A;
+constexpr std::uint8_t alternate_select_service = 0x12;
+constexpr std::uint8_t ega_information_subfunction = 0x10;
+
+// Display codes of service 0x1A.
+constexpr std::uint8_t mda_display = 0x01;
+constexpr std::uint8_t cga_display = 0x02;
+constexpr std::uint8_t ega_colour_display = 0x04;
+constexpr std::uint8_t ega_monochrome_display = 0x05;
 constexpr std::uint8_t vga_monochrome_display = 0x07;
 constexpr std::uint8_t vga_colour_display = 0x08;
+constexpr std::uint8_t mcga_digital_colour_display = 0x0A;
+constexpr std::uint8_t mcga_analog_colour_display = 0x0C;
 
-// Service 0x1A, sub-function 0x00: AL comes back as 0x1A where the service
-// exists, and BL names the active display. An EGA, CGA or MDA BIOS leaves
-// AX alone; an MCGA names a display code of its own.
-bool active_display_is_vga()
+constexpr ScanLineReading displays(ScanLineCount lines) { return {ReadingSource::adapter, lines}; }
+
+bool is_monochrome_mode() { return read_bios_data_byte(video_mode_offset) == monochrome_text_mode; }
+
+// Service 0x12/0x10 of an EGA BIOS: BH is 1 for a monochrome display, CL
+// holds the switch settings. Where no EGA BIOS answers, BL stays 0x10.
+ScanLineReading ega_scan_lines(RegisterBlock& block)
 {
-    RegisterBlock block{};
-    block.ax = make_word(display_combination_service, 0x00);
+    block.ax = make_word(alternate_select_service, 0x00);
+    block.bx = ega_information_subfunction;
     video_bios_call(block);
-    const std::uint8_t display = low_byte(block.bx);
-    return low_byte(block.ax) == display_combination_service &&
-           (display == vga_monochrome_display || display == vga_colour_display);
+    if (low_byte(block.bx) > 3) return {ReadingSource::none, 0};
+    const std::uint8_t switches = low_byte(block.cx) & 0x0Fu;
+    const bool high_resolution = switches == 0x03 || switches == 0x09;
+    return displays(high_byte(block.bx) == 1 || high_resolution || is_monochrome_mode() ? 350
+                                                                                        : 200);
 }
 
 }  // namespace
 
-std::uint8_t read_indexed_register(std::uint16_t index_port, std::uint8_t index)
+ScanLineReading read_displayed_scan_lines()
 {
-    const std::uint8_t saved_index = read_port_byte(index_port);
-    write_port_byte(index_port, index);
-    const std::uint8_t value = read_port_byte(static_cast<std::uint16_t>(index_port + 1));
-    write_port_byte(index_port, saved_index);
-    return value;
-}
-
-DisplayedScanLines read_displayed_scan_lines()
-{
-    if (!active_display_is_vga()) return {false, 0};
-    if (!is_text_mode(
-            read_indexed_register(graphics_controller_port, graphics_miscellaneous_register))) {
-        return {false, 0};
+    RegisterBlock block{};
+    block.ax = make_word(display_combination_service, 0x00);
+    video_bios_call(block);
+    const bool display_named = low_byte(block.ax) == display_combination_service;
+    if (display_named) {
+        const std::uint8_t display = low_byte(block.bx);
+        if (display == vga_colour_display || display == vga_monochrome_display) {
+            return read_vga_scan_lines();
+        }
+        if (display >= mcga_digital_colour_display && display <= mcga_analog_colour_display) {
+            return displays(400);
+        }
+        if (display == mda_display) return displays(350);
+        if (display == cga_display) return displays(200);
+        if (display != ega_colour_display && display != ega_monochrome_display) {
+            return {ReadingSource::none, 0};
+        }
     }
 
-    // Only the two places where a VGA's CRT controller can answer are read.
-    const std::uint16_t crtc_port =
-        make_word(read_bios_data_byte(crtc_port_offset + 1), read_bios_data_byte(crtc_port_offset));
-    if (crtc_port != colour_crtc_port && crtc_port != monochrome_crtc_port) return {false, 0};
-
-    const std::uint8_t vertical_display_end =
-        read_indexed_register(crtc_port, crtc_vertical_display_end_register);
-    const std::uint8_t overflow = read_indexed_register(crtc_port, crtc_overflow_register);
-    const std::uint8_t maximum_scan_line =
-        read_indexed_register(crtc_port, crtc_maximum_scan_line_register);
-    return {true, crtc_displayed_lines(vertical_display_end, overflow, maximum_scan_line)};
+    // An EGA, named as the active display or not: its BIOS answers for it.
+    const ScanLineReading ega = ega_scan_lines(block);
+    if (ega.source == ReadingSource::adapter || display_named) return ega;
+    return displays(is_monochrome_mode() ? 350 : 200);
 }

@@ -5,18 +5,18 @@
 ScanLineReading decode_display_flags(std::uint8_t flags)
 {
     const std::uint8_t lines_bits = flags & 0x90u;
-    if (lines_bits == 0x00) return {true, 350, false};
-    if (lines_bits == 0x10) return {true, 400, false};
-    if (lines_bits == 0x80) return {true, 200, false};
-    return {false, 0, false};
+    if (lines_bits == 0x00) return {ReadingSource::display_flags, 350};
+    if (lines_bits == 0x10) return {ReadingSource::display_flags, 400};
+    if (lines_bits == 0x80) return {ReadingSource::display_flags, 200};
+    return {ReadingSource::none, 0};
 }
 
 ScanLineReading read_scan_lines()
 {
-    const ScanLineReading decoded = decode_display_flags(read_bios_data_byte(display_flags_offset));
-    // Some BIOSes record a selection that their mode set then ignores: what
-    // the adapter displays wins over what the byte claims.
-    const DisplayedScanLines displayed = read_displayed_scan_lines();
-    if (displayed.checked) return {true, displayed.count, true};
-    return decoded;
+    const std::uint8_t flags = read_bios_data_byte(display_flags_offset);
+    // Only a VGA BIOS keeps the byte, and some record a selection that their
+    // mode set then ignores: what the adapter displays wins over it.
+    const ScanLineReading displayed = read_displayed_scan_lines();
+    if (displayed.source == ReadingSource::adapter) return displayed;
+    return decode_display_flags(flags);
 }

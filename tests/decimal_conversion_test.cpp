@@ -10,12 +10,12 @@
 
 #include "app/decimal_conversion.h"
 #include "app/run.h"
-#include "platform/host/simulated_vga.h"
+#include "platform/host/simulated_pc.h"
 #include "tests/captured_output.h"
 
 namespace {
 
-// The C library's own reading of a decimal number, clamped to int32_t the
+// The C library's own reading of a decimal number, clamped to int16_t the
 // way the conversion under test saturates.
 DecimalConversion oracle(const std::string& text)
 {
@@ -23,9 +23,9 @@ DecimalConversion oracle(const std::string& text)
     errno = 0;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (end == text.c_str()) return {false, 0};
-    if (value > INT32_MAX) return {true, INT32_MAX};
-    if (value < INT32_MIN) return {true, INT32_MIN};
-    return {true, static_cast<std::int32_t>(value)};
+    if (value > INT16_MAX) return {true, INT16_MAX};
+    if (value < INT16_MIN) return {true, INT16_MIN};
+    return {true, static_cast<std::int16_t>(value)};
 }
 
 // Whether vres must accept the text as its one argument, written from the
@@ -94,10 +94,8 @@ TEST(DecimalConversion, ARunAcceptsExactlyTheTextsThatNameACount)
         const int status = run_vres(2, argv);
         ASSERT_EQ(status, accepted(text) ? 0 : 1) << "text [" << text << "]";
         // Three calls select the count, one more asks for the active display.
-        ASSERT_EQ(simulated_vga().calls.size(), accepted(text) ? 4u : 0u)
-            << "text [" << text << "]";
-        ASSERT_EQ(simulated_vga().port_accesses.empty(), !accepted(text))
-            << "text [" << text << "]";
+        ASSERT_EQ(simulated_pc().calls.size(), accepted(text) ? 4u : 0u) << "text [" << text << "]";
+        ASSERT_EQ(simulated_pc().port_accesses.empty(), !accepted(text)) << "text [" << text << "]";
     }
 }
 

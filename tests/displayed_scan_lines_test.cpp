@@ -1,174 +1,190 @@
 #include <gtest/gtest.h>
 
-#include <set>
-#include <utility>
+#include <vector>
 
-#include "platform/host/simulated_vga.h"
+#include "platform/host/simulated_pc.h"
 #include "scanlines/displayed_scan_lines.h"
 
 namespace {
 
-struct CrtcCase {
-    std::uint8_t vertical_display_end;
-    std::uint8_t overflow;
-    std::uint8_t maximum_scan_line;
-    ScanLineCount lines;
-};
-
-void PrintTo(const CrtcCase& c, std::ostream* os)
+std::vector<std::uint8_t> services_called()
 {
-    *os << std::hex << "end " << int{c.vertical_display_end} << " overflow " << int{c.overflow}
-        << " maximum scan line " << int{c.maximum_scan_line};
+    std::vector<std::uint8_t> services;
+    for (const BiosCall& call : simulated_pc().calls) services.push_back(high_byte(call.in.ax));
+    return services;
 }
 
-class CrtcDisplayedLines : public testing::TestWithParam<CrtcCase> {};
-
-TEST_P(CrtcDisplayedLines, AddsOneToTheTenBitDisplayEndAndHalvesWhenDoubleScanning)
+void set_mode(std::uint8_t mode)
 {
-    const CrtcCase c = GetParam();
-    EXPECT_EQ(crtc_displayed_lines(c.vertical_display_end, c.overflow, c.maximum_scan_line),
-              c.lines);
+    RegisterBlock block{};
+    block.ax = mode;
+    video_bios_call(block);
+    simulated_pc().calls.clear();
+}
+
+// Each kind of PC, freshly powered on or in another text mode: what its
+// adapter displays, and what is asked and read to find out.
+struct KindCase {
+    const char* name;
+    BiosKind bios;
+    std::uint8_t mode;  // set after power-on; 0xFF: the power-on mode
+    ScanLineCount lines;
+    std::vector<std::uint8_t> services;
+    std::vector<std::uint16_t> data_reads;
+    std::size_t port_accesses;
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+class DisplayedOnEachKind : public testing::TestWithParam<KindCase> {};
+
+TEST_P(DisplayedOnEachKind, IdentifiesTheAdapterAndTakesWhatItDisplays)
+{
+    const KindCase& c = GetParam();
+    power_on(c.bios);
+    if (c.mode != 0xFF) set_mode(c.mode);
+    const auto bios_data_before = simulated_pc().bios_data;
+
+    const ScanLineReading reading = read_displayed_scan_lines();
+    EXPECT_EQ(reading.source, ReadingSource::adapter);
+    EXPECT_EQ(reading.count, c.lines);
+    EXPECT_EQ(reading.count, simulated_pc().displayed_lines);
+    EXPECT_EQ(services_called(), c.services);
+    EXPECT_EQ(simulated_pc().data_reads, c.data_reads);
+    EXPECT_EQ(simulated_pc().port_accesses.size(), c.port_accesses);
+    for (const PortAccess& access : simulated_pc().port_accesses) {
+        EXPECT_TRUE(access.interrupts_held);
+    }
+    EXPECT_TRUE(simulated_pc().interrupts_enabled);
+    EXPECT_EQ(simulated_pc().bios_data, bios_data_before);
+}
+
+// A VGA: the graphics controller (4 accesses: the index read, set and put
+// back around one data read), the Miscellaneous Output register (1) and the
+// CRT controller (8: the same around three data reads).
+constexpr std::size_t vga_accesses = 13;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DisplayedOnEachKind,
+    testing::Values(
+        KindCase{"VgaHonouringTheSelection", BiosKind::honours_selection, 0xFF, 400, {0x1A}, {}, vga_accesses},
+        KindCase{"VgaIgnoringTheSelection", BiosKind::ignores_selection, 0xFF, 400, {0x1A}, {}, vga_accesses},
+        KindCase{"VgaInMode7", BiosKind::honours_selection, 0x07, 400, {0x1A}, {}, vga_accesses},
+        KindCase{"VgaIn40Columns", BiosKind::ignores_selection, 0x01, 400, {0x1A}, {}, vga_accesses},
+        // The enhanced display at high resolution: the switches alone tell.
+        KindCase{"EgaEnhancedDisplay", BiosKind::ega, 0xFF, 350, {0x1A, 0x12}, {}, 0},
+        KindCase{"EgaEnhancedDisplayInMode7", BiosKind::ega, 0x07, 350, {0x1A, 0x12}, {}, 0},
+        KindCase{"Ega200LineDisplay", BiosKind::ega_200, 0xFF, 200, {0x1A, 0x12}, {0x49}, 0},
+        KindCase{"Ega200LineDisplayInMode1", BiosKind::ega_200, 0x01, 200, {0x1A, 0x12}, {0x49}, 0},
+        // BH says monochrome: the mode need not be read.
+        KindCase{"Ega200LineDisplayInMode7", BiosKind::ega_200, 0x07, 350, {0x1A, 0x12}, {}, 0},
+        KindCase{"Mcga", BiosKind::mcga, 0xFF, 400, {0x1A}, {}, 0},
+        KindCase{"Cga", BiosKind::cga, 0xFF, 200, {0x1A, 0x12}, {0x49}, 0},
+        KindCase{"CgaIn40Columns", BiosKind::cga, 0x00, 200, {0x1A, 0x12}, {0x49}, 0},
+        KindCase{"Mda", BiosKind::mda, 0xFF, 350, {0x1A, 0x12}, {0x49}, 0}),
+    [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+struct DisplayCodeCase {
+    std::uint8_t display_code;
+    ReadingSource source;
+    ScanLineCount lines;
+    std::vector<std::uint8_t> services;
+};
+
+void PrintTo(const DisplayCodeCase& c, std::ostream* os)
+{
+    *os << "display code " << std::hex << int{c.display_code};
+}
+
+class DisplayCode : public testing::TestWithParam<DisplayCodeCase> {};
+
+// A VGA's registers that show 350 lines, an EGA BIOS's switches that say 350,
+// and the display code of service 0x1A varied: it alone decides which answer
+// is taken.
+TEST_P(DisplayCode, DecidesHowTheAdapterIsAsked)
+{
+    const DisplayCodeCase& c = GetParam();
+    power_on(BiosKind::honours_selection);
+    program_crtc(simulated_pc(), 350, true);
+    simulated_pc().ega_switches = 0x08;  // colour, 200 lines in mode 3
+    simulated_pc().display_code = c.display_code;
+
+    const ScanLineReading reading = read_displayed_scan_lines();
+    EXPECT_EQ(reading.source, c.source);
+    if (c.source == ReadingSource::adapter) {
+        EXPECT_EQ(reading.count, c.lines);
+    }
+    EXPECT_EQ(services_called(), c.services);
+}
+
+constexpr ReadingSource adapter = ReadingSource::adapter;
+constexpr ReadingSource none = ReadingSource::none;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Codes, DisplayCode,
+    testing::Values(
+        DisplayCodeCase{0x01, adapter, 350, {0x1A}},        // MDA
+        DisplayCodeCase{0x02, adapter, 200, {0x1A}},        // CGA
+        DisplayCodeCase{0x04, adapter, 200, {0x1A, 0x12}},  // EGA, colour: its switches
+        DisplayCodeCase{0x05, adapter, 200, {0x1A, 0x12}},  // EGA, monochrome
+        DisplayCodeCase{0x07, adapter, 350, {0x1A}},        // VGA: its registers
+        DisplayCodeCase{0x08, adapter, 350, {0x1A}},
+        DisplayCodeCase{0x0A, adapter, 400, {0x1A}},        // MCGA
+        DisplayCodeCase{0x0B, adapter, 400, {0x1A}},
+        DisplayCodeCase{0x0C, adapter, 400, {0x1A}},
+        DisplayCodeCase{0x00, none, 0, {0x1A}},             // no display
+        DisplayCodeCase{0x03, none, 0, {0x1A}},             // reserved
+        DisplayCodeCase{0x06, none, 0, {0x1A}},             // PGA
+        DisplayCodeCase{0x09, none, 0, {0x1A}},
+        DisplayCodeCase{0x0D, none, 0, {0x1A}},
+        DisplayCodeCase{0xFF, none, 0, {0x1A}}));           // unknown
+// clang-format on
+
+TEST(DisplayCodeOfAnEga, NamesNoCountWhereNoEgaBiosAnswers)
+{
+    power_on(BiosKind::cga);
+    simulated_pc().display_combination = true;
+    simulated_pc().display_code = 0x04;
+    EXPECT_EQ(read_displayed_scan_lines().source, ReadingSource::none);
+    EXPECT_EQ(services_called(), (std::vector<std::uint8_t>{0x1A, 0x12}));
+}
+
+struct SwitchCase {
+    std::uint8_t switches;
+    ScanLineCount colour_lines;  // in mode 3; mode 7 is 350 whatever the switches
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os)
+{
+    *os << "switches " << std::hex << int{c.switches};
+}
+
+class EgaSwitches : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P(EgaSwitches, TellAnEnhancedDisplayAtHighResolutionFromA200LineOne)
+{
+    const SwitchCase& c = GetParam();
+    power_on(BiosKind::ega);
+    simulated_pc().ega_switches = c.switches;
+    EXPECT_EQ(read_displayed_scan_lines().count, c.colour_lines);
+
+    power_on(BiosKind::ega);
+    set_mode(0x07);
+    simulated_pc().ega_switches = c.switches;
+    EXPECT_EQ(read_displayed_scan_lines().count, 350);
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
-    Registers, CrtcDisplayedLines,
-    testing::Values(CrtcCase{0x8F, 0x1F, 0x4F, 400},   // mode 3, 9x16
-                    CrtcCase{0x5D, 0x1F, 0x4D, 350},   // 9x14
-                    CrtcCase{0x8F, 0x1F, 0xC7, 200},   // 8x8, each line twice
-                    CrtcCase{0xDF, 0x3E, 0x4F, 480},   // a tweaked text mode
-                    CrtcCase{0x8F, 0x00, 0x0F, 144},   // bit 8 clear
-                    CrtcCase{0x00, 0x40, 0x00, 513},   // bit 9 alone
-                    CrtcCase{0xFF, 0x42, 0x00, 1024},  // every bit
-                    CrtcCase{0xFF, 0x42, 0x80, 512},
-                    CrtcCase{0x8F, 0xBF, 0x7F, 400}));  // other bits change nothing
+    Settings, EgaSwitches,
+    testing::Values(SwitchCase{0x00, 200}, SwitchCase{0x01, 200}, SwitchCase{0x02, 200},
+                    SwitchCase{0x03, 350}, SwitchCase{0x06, 200}, SwitchCase{0x07, 200},
+                    SwitchCase{0x08, 200}, SwitchCase{0x09, 350}, SwitchCase{0x0B, 200},
+                    // Only the low four bits are switch settings.
+                    SwitchCase{0xF9, 350}, SwitchCase{0x13, 350}, SwitchCase{0x90, 200}));
 // clang-format on
-
-TEST(TextModeTest, LooksAtBitZeroOfGraphicsRegisterSixAlone)
-{
-    EXPECT_TRUE(is_text_mode(0x0E));  // colour text
-    EXPECT_TRUE(is_text_mode(0x0A));  // monochrome text
-    EXPECT_TRUE(is_text_mode(0xFE));
-    EXPECT_FALSE(is_text_mode(0x05));
-    EXPECT_FALSE(is_text_mode(0x01));
-}
-
-class AdapterReadback : public testing::Test {
-protected:
-    void SetUp() override { power_on(BiosKind::honours_selection); }
-
-    // The index register values before and after, and each register read.
-    static std::vector<std::pair<std::uint16_t, std::uint8_t>> registers_read()
-    {
-        std::vector<std::pair<std::uint16_t, std::uint8_t>> read;
-        const auto& accesses = simulated_vga().port_accesses;
-        for (std::size_t i = 0; i + 1 < accesses.size(); ++i) {
-            if (accesses[i].write && !accesses[i + 1].write &&
-                accesses[i + 1].port == accesses[i].port + 1) {
-                read.emplace_back(accesses[i].port, accesses[i].value);
-            }
-        }
-        return read;
-    }
-};
-
-TEST_F(AdapterReadback, ReadsAnIndexedRegisterAndPutsTheIndexBack)
-{
-    simulated_vga().crtc.index = 0x0E;
-    EXPECT_EQ(read_indexed_register(colour_crtc_port, 0x12), 0x8F);
-    const std::vector<PortAccess>& accesses = simulated_vga().port_accesses;
-    ASSERT_EQ(accesses.size(), 4u);
-    EXPECT_FALSE(accesses[0].write);
-    EXPECT_EQ(accesses[0].port, 0x3D4);
-    EXPECT_TRUE(accesses[1].write);
-    EXPECT_EQ(accesses[1].port, 0x3D4);
-    EXPECT_EQ(accesses[1].value, 0x12);
-    EXPECT_FALSE(accesses[2].write);
-    EXPECT_EQ(accesses[2].port, 0x3D5);
-    EXPECT_TRUE(accesses[3].write);
-    EXPECT_EQ(accesses[3].port, 0x3D4);
-    EXPECT_EQ(accesses[3].value, 0x0E);
-    EXPECT_EQ(simulated_vga().crtc.index, 0x0E);
-}
-
-TEST_F(AdapterReadback, ReadsTheThreeCrtcRegistersOfAVgaInTextModeAndLeavesBothIndexes)
-{
-    program_crtc(simulated_vga(), 350, true);
-    const DisplayedScanLines displayed = read_displayed_scan_lines();
-    EXPECT_TRUE(displayed.checked);
-    EXPECT_EQ(displayed.count, 350);
-    using Read = std::pair<std::uint16_t, std::uint8_t>;
-    EXPECT_EQ(registers_read(),
-              (std::vector<Read>{{0x3CE, 0x06}, {0x3D4, 0x12}, {0x3D4, 0x07}, {0x3D4, 0x09}}));
-    EXPECT_EQ(simulated_vga().crtc.index, 0x0F);
-    EXPECT_EQ(simulated_vga().graphics.index, 0x08);
-    for (const PortAccess& access : simulated_vga().port_accesses) {
-        if (access.write) {
-            EXPECT_NE(access.port & 1u, 1u) << "a data register was written";
-        }
-    }
-}
-
-TEST_F(AdapterReadback, ReportsATweakedCountAsItIs)
-{
-    program_crtc(simulated_vga(), 480, true);
-    const DisplayedScanLines displayed = read_displayed_scan_lines();
-    EXPECT_TRUE(displayed.checked);
-    EXPECT_EQ(displayed.count, 480);
-}
-
-TEST_F(AdapterReadback, ReadsTheMonochromeCrtcWhereTheBiosDataAreaPutsIt)
-{
-    RegisterBlock set_mode{};
-    set_mode.ax = 0x0007;
-    video_bios_call(set_mode);
-    simulated_vga().port_accesses.clear();
-
-    const DisplayedScanLines displayed = read_displayed_scan_lines();
-    EXPECT_TRUE(displayed.checked);
-    EXPECT_EQ(displayed.count, 400);
-    for (const auto& [port, index] : registers_read()) {
-        if (index != graphics_miscellaneous_register) {
-            EXPECT_EQ(port, 0x3B4);
-        }
-    }
-    EXPECT_EQ(simulated_vga().calls.back().out.bx & 0xFF, 0x07);
-}
-
-TEST_F(AdapterReadback, ChecksNothingWithoutAVgaAndTouchesNoPort)
-{
-    power_on(BiosKind::ega);
-    EXPECT_FALSE(read_displayed_scan_lines().checked);
-    EXPECT_TRUE(simulated_vga().port_accesses.empty());
-    EXPECT_TRUE(simulated_vga().data_reads.empty());
-}
-
-TEST_F(AdapterReadback, ChecksNothingInAGraphicsModeAndReadsNoCrtcRegister)
-{
-    RegisterBlock set_mode{};
-    set_mode.ax = 0x0012;
-    video_bios_call(set_mode);
-    simulated_vga().port_accesses.clear();
-
-    EXPECT_FALSE(read_displayed_scan_lines().checked);
-    using Read = std::pair<std::uint16_t, std::uint8_t>;
-    EXPECT_EQ(registers_read(), (std::vector<Read>{{0x3CE, 0x06}}));
-    EXPECT_EQ(simulated_vga().graphics.index, 0x08);
-}
-
-TEST_F(AdapterReadback, ReadsNoPortThatTheBiosDataAreaNamesButACrtcCannotBe)
-{
-    for (const std::uint16_t port : {0x0000, 0x03C0, 0x03D5, 0x0060, 0xFFFF}) {
-        SCOPED_TRACE(testing::Message() << "port word " << std::hex << port);
-        power_on(BiosKind::honours_selection);
-        simulated_vga().bios_data[bios_data::crtc_port] = port & 0xFF;
-        simulated_vga().bios_data[bios_data::crtc_port + 1] = port >> 8;
-
-        EXPECT_FALSE(read_displayed_scan_lines().checked);
-        std::set<std::uint16_t> ports;
-        for (const PortAccess& access : simulated_vga().port_accesses) ports.insert(access.port);
-        EXPECT_EQ(ports, (std::set<std::uint16_t>{0x3CE, 0x3CF}));
-    }
-}
 
 }  // namespace

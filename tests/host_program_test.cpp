@@ -108,7 +108,8 @@ TEST_P(HostProgram, PrintsExactlyTheExpectedBytes)
 }
 
 const std::string unknown_bios =
-    "vres: VRES_BIOS names no simulated BIOS: use honours-selection, ignores-selection or ega\n";
+    "vres: VRES_BIOS names no simulated BIOS: use honours-selection, ignores-selection, ega, "
+    "ega-200, mcga, cga or mda\n";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"", {"350"}, 0, report("350"), ""},
         ProgramCase{"ignores-selection", {"200"}, 3, report("400"), ""},
         ProgramCase{"ignores-selection", {"400"}, 0, report("400"), ""},
-        ProgramCase{"ega", {"200"}, 0, report("400"), ""},
+        ProgramCase{"ega", {"200"}, 3, report("350"), ""},
+        ProgramCase{"ega", {"350"}, 0, report("350"), ""},
+        ProgramCase{"ega-200", {}, 0, report("200"), ""},
+        ProgramCase{"mcga", {"350"}, 3, report("400"), ""},
+        ProgramCase{"cga", {"200"}, 0, report("200"), ""},
+        ProgramCase{"mda", {"400"}, 3, report("350"), ""},
         // An unknown kind runs nothing: not even a rejected argument is looked at.
         ProgramCase{"ignores", {"200"}, 64, "", unknown_bios},
         ProgramCase{"EGA", {"300"}, 64, "", unknown_bios}));

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/run.h"
-#include "platform/host/simulated_vga.h"
+#include "platform/host/simulated_pc.h"
 #include "tests/captured_output.h"
 #include "tests/printable.h"
 
@@ -55,14 +55,14 @@ TEST_P(RunFlow, WritesOutputAndStatusAndMakesExactlyTheExpectedCalls)
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(captured_output(), c.output);
 
-    const SimulatedVga& machine = simulated_vga();
+    const SimulatedPc& machine = simulated_pc();
     if (c.status == 1) {
         EXPECT_TRUE(machine.calls.empty());
         EXPECT_TRUE(machine.data_reads.empty());
         EXPECT_TRUE(machine.port_accesses.empty());
         return;
     }
-    EXPECT_EQ(machine.data_reads, (std::vector<std::uint16_t>{0x89, 0x63, 0x64}));
+    EXPECT_EQ(machine.data_reads, std::vector<std::uint16_t>{0x89});
     // The selection's three calls, if any, then the readback's question for
     // the active display.
     ASSERT_EQ(machine.calls.size(), c.select_ax == 0 ? 1u : 4u);
@@ -116,55 +116,62 @@ protected:
         power_on(BiosKind::honours_selection);
         captured_output().clear();
     }
+
+    // A BIOS that knows no selection, whose service 0x1A names a display
+    // that is not identified: only byte 0x89 speaks.
+    static void power_on_unidentified_adapter(std::uint8_t display_flags)
+    {
+        power_on(BiosKind::ega);
+        simulated_pc().display_combination = true;
+        simulated_pc().display_code = 0xFF;
+        simulated_pc().bios_data[bios_data::display_flags] = display_flags;
+    }
 };
 
-TEST_F(RunReport, ReportsUnknownWhenTheFlagsNameNoCountAndNoneWasRequested)
+TEST_F(RunReport, ReportsUnknownWhenNothingNamesACountAndNoneWasRequested)
 {
-    power_on(BiosKind::ega);
-    simulated_vga().bios_data[bios_data::display_flags] = 0x90;
+    power_on_unidentified_adapter(0x90);
     EXPECT_EQ(run_with({}), 0);
     EXPECT_EQ(captured_output(), report("unknown"));
 }
 
+TEST_F(RunReport, ReportsTheRequestedCountWhenNothingNamesOne)
+{
+    power_on_unidentified_adapter(0x90);
+    EXPECT_EQ(run_with({"350"}), 0);
+    EXPECT_EQ(captured_output(), report("350"));
+}
+
+TEST_F(RunReport, TakesTheBiosAtItsWordWhereOnlyByte0x89Speaks)
+{
+    // The byte says 400 whatever was asked for: no status 3 without the adapter's word.
+    power_on_unidentified_adapter(0x51);
+    EXPECT_EQ(run_with({"200"}), 0);
+    EXPECT_EQ(captured_output(), report("400"));
+}
+
 TEST_F(RunReport, ReportsWhatTheVgaDisplaysWhenTheFlagsNameNoCount)
 {
-    simulated_vga().bios_data[bios_data::display_flags] = 0x90;
+    simulated_pc().bios_data[bios_data::display_flags] = 0x90;
     EXPECT_EQ(run_with({}), 0);
     EXPECT_EQ(captured_output(), report("400"));
 }
 
 TEST_F(RunReport, ReportsATweakedTextModeAsItIs)
 {
-    program_crtc(simulated_vga(), 480, true);
+    program_crtc(simulated_pc(), 480, true);
     EXPECT_EQ(run_with({}), 0);
     EXPECT_EQ(captured_output(), report("480"));
-}
-
-TEST_F(RunReport, ReportsTheRequestedCountWhenTheFlagsNameNone)
-{
-    // The EGA ignores the select, so bits 7 and 4 stay both set.
-    power_on(BiosKind::ega);
-    simulated_vga().bios_data[bios_data::display_flags] = 0x90;
-    EXPECT_EQ(run_with({"350"}), 0);
-    EXPECT_EQ(captured_output(), report("350"));
-}
-
-TEST_F(RunReport, ReportsWhatTheBiosShowsAfterTheSelection)
-{
-    // On the EGA the select changes nothing: the flags still say 400.
-    power_on(BiosKind::ega);
-    EXPECT_EQ(run_with({"200"}), 0);
-    EXPECT_EQ(captured_output(), report("400"));
 }
 
 TEST_F(RunReport, SucceedsWhenAGraphicsModeHidesWhatTheAdapterDisplays)
 {
     // Mode 0x12 is current: the select is recorded, the mode set again shows
     // 480 graphics lines, and the check cannot be made.
-    simulated_vga().bios_data[bios_data::video_mode] = 0x12;
+    simulated_pc().bios_data[bios_data::video_mode] = 0x12;
     EXPECT_EQ(run_with({"350"}), 0);
     EXPECT_EQ(captured_output(), report("350"));
-    EXPECT_EQ(simulated_vga().displayed_lines, 480);
+    EXPECT_EQ(simulated_pc().displayed_lines, 480);
 }
 
 TEST_F(RunReport, TreatsAnEmptyArgumentVectorAsNoArguments)
@@ -174,9 +181,10 @@ TEST_F(RunReport, TreatsAnEmptyArgumentVectorAsNoArguments)
     EXPECT_EQ(captured_output(), report("400"));
 }
 
-// Each BIOS kind through one sequence of runs, in order, on one machine: what
-// each run prints and returns, the calls it makes, and that it leaves both
-// index registers as it found them.
+// Each kind of PC through one sequence of runs, in order, on one machine:
+// what each run prints and returns, the calls it makes and the bytes it
+// reads, and that every port access happens with interrupts held and leaves
+// both index registers as it found them.
 struct SequenceStep {
     std::vector<std::string> arguments;
     int status;
@@ -187,6 +195,9 @@ struct SequenceStep {
 struct SequenceCase {
     const char* name;
     BiosKind bios;
+    std::vector<std::uint8_t> identification;  // the services that the readback calls
+    std::vector<std::uint16_t> data_reads;     // of every run that is not rejected
+    std::size_t port_accesses;                 // of every run that is not rejected
     std::vector<SequenceStep> steps;
 };
 
@@ -198,11 +209,11 @@ TEST_P(RunSequence, ReportsWhatTheAdapterDisplaysAndFailsASelectionThatDidNotTak
 {
     const SequenceCase& c = GetParam();
     power_on(c.bios);
-    const bool vga = c.bios != BiosKind::ega;
     for (const SequenceStep& step : c.steps) {
         SCOPED_TRACE("vres" + (step.arguments.empty() ? std::string() : " " + step.arguments[0]));
-        SimulatedVga& machine = simulated_vga();
+        SimulatedPc& machine = simulated_pc();
         machine.calls.clear();
+        machine.data_reads.clear();
         machine.port_accesses.clear();
         machine.crtc.index = 0x0E;
         machine.graphics.index = 0x05;
@@ -213,28 +224,37 @@ TEST_P(RunSequence, ReportsWhatTheAdapterDisplaysAndFailsASelectionThatDidNotTak
         EXPECT_EQ(machine.displayed_lines, step.displayed);
         EXPECT_EQ(machine.crtc.index, 0x0E);
         EXPECT_EQ(machine.graphics.index, 0x05);
+        EXPECT_TRUE(machine.interrupts_enabled);
 
-        std::vector<std::uint16_t> services;
+        std::vector<std::uint8_t> services;
         for (const BiosCall& call : machine.calls) services.push_back(high_byte(call.in.ax));
         if (step.status == 1) {
             EXPECT_TRUE(services.empty());
+            EXPECT_TRUE(machine.data_reads.empty());
             EXPECT_TRUE(machine.port_accesses.empty());
             continue;
         }
-        const std::vector<std::uint16_t> report_only{0x1A};
-        const std::vector<std::uint16_t> select_and_report{0x12, 0x0F, 0x00, 0x1A};
-        EXPECT_EQ(services, step.arguments.empty() ? report_only : select_and_report);
-        // Each index register is read, set and put back around one data read:
-        // four on a VGA in text mode, none where there is no VGA.
-        EXPECT_EQ(machine.port_accesses.size(), vga ? 16u : 0u);
+        std::vector<std::uint8_t> expected_services;
+        if (!step.arguments.empty()) expected_services = {0x12, 0x0F, 0x00};
+        expected_services.insert(expected_services.end(), c.identification.begin(),
+                                 c.identification.end());
+        EXPECT_EQ(services, expected_services);
+        EXPECT_EQ(machine.data_reads, c.data_reads);
+        EXPECT_EQ(machine.port_accesses.size(), c.port_accesses);
+        for (const PortAccess& access : machine.port_accesses) {
+            EXPECT_TRUE(access.interrupts_held) << "port " << std::hex << access.port;
+        }
     }
 }
+
+const std::vector<std::uint8_t> vga_identification{0x1A};
+const std::vector<std::uint8_t> ega_identification{0x1A, 0x12};
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     BiosKinds, RunSequence,
     testing::Values(
-        SequenceCase{"HonoursSelection", BiosKind::honours_selection, {
+        SequenceCase{"HonoursSelection", BiosKind::honours_selection, vga_identification, {0x89}, 13, {
             {{}, 0, report("400"), 400},
             {{"200"}, 0, report("200"), 200},
             {{}, 0, report("200"), 200},
@@ -243,19 +263,43 @@ INSTANTIATE_TEST_SUITE_P(
             {{"300"}, 1, error_output, 400}}},
         // Byte 0x89 says 350 after the 200 and 350 selections; the adapter
         // displays 400 throughout.
-        SequenceCase{"IgnoresSelection", BiosKind::ignores_selection, {
+        SequenceCase{"IgnoresSelection", BiosKind::ignores_selection, vga_identification, {0x89}, 13, {
             {{}, 0, report("400"), 400},
             {{"200"}, 3, report("400"), 400},
             {{}, 0, report("400"), 400},
             {{"350"}, 3, report("400"), 400},
             {{"400"}, 0, report("400"), 400},
             {{"300"}, 1, error_output, 400}}},
-        // No check is possible: byte 0x89 alone, which the EGA never changes.
-        SequenceCase{"Ega", BiosKind::ega, {
-            {{}, 0, report("400"), 350},
-            {{"200"}, 0, report("400"), 350},
-            {{"350"}, 0, report("400"), 350},
-            {{"400"}, 0, report("400"), 350},
+        // Byte 0x89 says 400 throughout, as DOSBox leaves it: never trusted.
+        SequenceCase{"EgaEnhancedDisplay", BiosKind::ega, ega_identification, {0x89}, 0, {
+            {{}, 0, report("350"), 350},
+            {{"200"}, 3, report("350"), 350},
+            {{"350"}, 0, report("350"), 350},
+            {{"400"}, 3, report("350"), 350},
+            {{"300"}, 1, error_output, 350}}},
+        SequenceCase{"Ega200LineDisplay", BiosKind::ega_200, ega_identification, {0x89, 0x49}, 0, {
+            {{}, 0, report("200"), 200},
+            {{"200"}, 0, report("200"), 200},
+            {{"350"}, 3, report("200"), 200},
+            {{"400"}, 3, report("200"), 200},
+            {{"300"}, 1, error_output, 200}}},
+        SequenceCase{"Mcga", BiosKind::mcga, vga_identification, {0x89}, 0, {
+            {{}, 0, report("400"), 400},
+            {{"200"}, 3, report("400"), 400},
+            {{"350"}, 3, report("400"), 400},
+            {{"400"}, 0, report("400"), 400},
+            {{"300"}, 1, error_output, 400}}},
+        SequenceCase{"Cga", BiosKind::cga, ega_identification, {0x89, 0x49}, 0, {
+            {{}, 0, report("200"), 200},
+            {{"200"}, 0, report("200"), 200},
+            {{"350"}, 3, report("200"), 200},
+            {{"400"}, 3, report("200"), 200},
+            {{"300"}, 1, error_output, 200}}},
+        SequenceCase{"Mda", BiosKind::mda, ega_identification, {0x89, 0x49}, 0, {
+            {{}, 0, report("350"), 350},
+            {{"200"}, 3, report("350"), 350},
+            {{"350"}, 0, report("350"), 350},
+            {{"400"}, 3, report("350"), 350},
             {{"300"}, 1, error_output, 350}}}),
     [](const testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
 // clang-format on

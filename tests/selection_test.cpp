@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/host/simulated_vga.h"
+#include "platform/host/simulated_pc.h"
 #include "scanlines/scan_line_readback.h"
 #include "scanlines/scan_line_selection.h"
 
@@ -15,7 +15,7 @@ protected:
     static void expect_select_get_set(ScanLineCount count, std::uint16_t select_ax)
     {
         select_scan_lines(count);
-        const auto& calls = simulated_vga().calls;
+        const auto& calls = simulated_pc().calls;
         ASSERT_EQ(calls.size(), 3u);
 
         EXPECT_EQ(calls[0].in.ax, select_ax);
@@ -51,12 +51,12 @@ TEST_P(SelectionOfEachCount, SelectsGetsAndSetsTheModeAndTheAdapterShowsTheCount
     for (const std::uint8_t start_flags : {0x11, 0x00, 0x80}) {
         SCOPED_TRACE(testing::Message() << "display flags 0x" << std::hex << int{start_flags});
         power_on(BiosKind::honours_selection);
-        simulated_vga().bios_data[bios_data::display_flags] = start_flags;
+        simulated_pc().bios_data[bios_data::display_flags] = start_flags;
         expect_select_get_set(count, select_ax);
-        EXPECT_EQ(simulated_vga().displayed_lines, count);
-        EXPECT_EQ(decode_display_flags(simulated_vga().bios_data[bios_data::display_flags]).count,
+        EXPECT_EQ(simulated_pc().displayed_lines, count);
+        EXPECT_EQ(decode_display_flags(simulated_pc().bios_data[bios_data::display_flags]).count,
                   count);
-        EXPECT_EQ(simulated_vga().bios_data[bios_data::video_mode], 0x03);
+        EXPECT_EQ(simulated_pc().bios_data[bios_data::video_mode], 0x03);
     }
 }
 
@@ -67,47 +67,47 @@ INSTANTIATE_TEST_SUITE_P(Counts, SelectionOfEachCount,
 TEST_F(Selection, KeepsTheTopBitOfTheModeByte)
 {
     // The last mode set kept the screen: get-mode returns 0x83.
-    simulated_vga().bios_data[bios_data::video_control] = 0xE0;
+    simulated_pc().bios_data[bios_data::video_control] = 0xE0;
     expect_select_get_set(350, 0x1201);
-    const auto& calls = simulated_vga().calls;
+    const auto& calls = simulated_pc().calls;
     EXPECT_EQ(calls[1].out.ax & 0xFF, 0x83);
     EXPECT_EQ(calls[2].in.ax, 0x0083);
-    EXPECT_EQ(simulated_vga().bios_data[bios_data::video_mode], 0x03);
-    EXPECT_EQ(simulated_vga().bios_data[bios_data::video_control], 0xE0);
-    EXPECT_EQ(simulated_vga().displayed_lines, 350);
+    EXPECT_EQ(simulated_pc().bios_data[bios_data::video_mode], 0x03);
+    EXPECT_EQ(simulated_pc().bios_data[bios_data::video_control], 0xE0);
+    EXPECT_EQ(simulated_pc().displayed_lines, 350);
 }
 
 TEST_F(Selection, CarriesBxFromTheGetModeCallIntoTheSetModeCall)
 {
-    simulated_vga().bios_data[bios_data::active_page] = 0x02;
+    simulated_pc().bios_data[bios_data::active_page] = 0x02;
     expect_select_get_set(200, 0x1200);
-    EXPECT_EQ(simulated_vga().calls[2].in.bx, 0x0230);
+    EXPECT_EQ(simulated_pc().calls[2].in.bx, 0x0230);
 }
 
 TEST_F(Selection, ReselectsTheCurrentModeWhateverItIs)
 {
-    simulated_vga().bios_data[bios_data::video_mode] = 0x01;
-    simulated_vga().bios_data[bios_data::columns] = 40;
+    simulated_pc().bios_data[bios_data::video_mode] = 0x01;
+    simulated_pc().bios_data[bios_data::columns] = 40;
     expect_select_get_set(200, 0x1200);
-    EXPECT_EQ(simulated_vga().calls[2].in.ax, 0x0001);
-    EXPECT_EQ(simulated_vga().bios_data[bios_data::video_mode], 0x01);
-    EXPECT_EQ(simulated_vga().displayed_lines, 200);
+    EXPECT_EQ(simulated_pc().calls[2].in.ax, 0x0001);
+    EXPECT_EQ(simulated_pc().bios_data[bios_data::video_mode], 0x01);
+    EXPECT_EQ(simulated_pc().displayed_lines, 200);
 }
 
 TEST_F(Selection, MakesAllThreeCallsWhenTheSelectDoesNothing)
 {
     power_on(BiosKind::ega);
     expect_select_get_set(200, 0x1200);
-    EXPECT_EQ(simulated_vga().calls[0].out.ax, 0x1200);  // not acknowledged
-    EXPECT_EQ(simulated_vga().bios_data[bios_data::display_flags], 0x11);
-    EXPECT_EQ(simulated_vga().displayed_lines, 350);
+    EXPECT_EQ(simulated_pc().calls[0].out.ax, 0x1200);  // not acknowledged
+    EXPECT_EQ(simulated_pc().bios_data[bios_data::display_flags], 0x51);
+    EXPECT_EQ(simulated_pc().displayed_lines, 350);
 }
 
 TEST_F(Selection, MakesAllThreeCallsWhenTheSelectReportsFailure)
 {
-    simulated_vga().select_reports_failure = true;
+    simulated_pc().select_reports_failure = true;
     expect_select_get_set(400, 0x1202);
-    EXPECT_EQ(simulated_vga().calls[0].out.carry, 1);
+    EXPECT_EQ(simulated_pc().calls[0].out.carry, 1);
 }
 
 }  // namespace

@@ -9,42 +9,38 @@ bool is_separator(unsigned char c) { return c == ' ' || c == '\t'; }
 void split_command_tail(const unsigned char (&field)[command_tail_field_size],
                         const char* program_name, CommandLine& line)
 {
-    const unsigned char* tail = field + 1;
-    std::size_t end = field[0] < command_tail_capacity ? field[0] : command_tail_capacity;
-    for (std::size_t i = 0; i < end; ++i) {
-        if (tail[i] == '\r') {
-            end = i;
-            break;
-        }
-    }
+    // The text ends at the first carriage return, at the length that the
+    // length byte gives, or at the end of the field, whichever comes first.
+    const unsigned char* in = field + 1;
+    const unsigned char* const end =
+        in + (field[0] < command_tail_capacity ? field[0] : command_tail_capacity);
+    char* out = line.text;
+    const char** argument = line.argv;
+    *argument++ = program_name;
 
-    line.argc = 0;
-    line.argv[line.argc++] = program_name;
-
-    std::size_t in = 0;
-    std::size_t out = 0;
+    // Neither buffer needs a check of its own. Each argument takes at least
+    // one byte of the tail and writes no more characters than it takes, plus
+    // its NUL; each argument after the first follows a separator, which
+    // writes nothing. So n arguments from at most 127 bytes write at most
+    // 127 - (n - 1) + n = 128 bytes, the size of text, and n is at most 64.
     for (;;) {
-        while (in < end && is_separator(tail[in])) ++in;
-        // Both limits hold by the counting above; they are checked all the same.
-        if (in == end || static_cast<std::size_t>(line.argc) == max_arguments ||
-            out == sizeof line.text) {
-            break;
-        }
+        while (in != end && is_separator(*in)) ++in;
+        if (in == end || *in == '\r') break;
 
-        line.argv[line.argc++] = &line.text[out];
+        *argument++ = out;
         bool quoted = false;
-        while (in < end && out + 1 < sizeof line.text) {
-            const unsigned char c = tail[in];
+        for (; in != end && *in != '\r'; ++in) {
+            const unsigned char c = *in;
             if (c == '"') {
                 quoted = !quoted;
             } else if (!quoted && is_separator(c)) {
                 break;
             } else {
-                line.text[out++] = static_cast<char>(c);
+                *out++ = static_cast<char>(c);
             }
-            ++in;
         }
-        line.text[out++] = '\0';
+        *out++ = '\0';
     }
-    line.argv[line.argc] = nullptr;
+    *argument = nullptr;
+    line.argc = static_cast<int>(argument - line.argv);
 }

@@ -44,20 +44,19 @@ start:
     // before this label needs more than an 8086.
     .globl  processor_checked
 processor_checked:
-    // Compiled code addresses through 32-bit registers, and DOS promises
-    // nothing about their upper halves.
+    // Compiled code addresses the stack through ESP, and DOS promises nothing
+    // about its upper half. Every other register compiled code sets in full
+    // before it uses it.
     cld
     andw    $0xFFFC, %sp
     movzwl  %sp, %esp
-    xorl    %eax, %eax
-    xorl    %ebx, %ebx
-    xorl    %ecx, %ecx
-    xorl    %edx, %edx
-    xorl    %esi, %esi
-    xorl    %ebp, %ebp
-    movl    $__bss_start, %edi
-    movl    $__bss_end, %ecx
-    subl    %edi, %ecx
+    // FS stays on the BIOS data area for read_bios_data_byte.
+    movw    $0x0040, %ax
+    movw    %ax, %fs
+    // The bss, with 16-bit addressing: CX bytes from DI, AL zero.
+    movw    $__bss_start, %di
+    movw    $__bss_size, %cx
+    xorb    %al, %al
     rep stosb
 
     // dos_entry's result is the exit status.

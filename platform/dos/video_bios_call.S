@@ -2,15 +2,16 @@
 //
 // Raises software interrupt 0x10 with AX, BX, CX, DX, SI and DI loaded from
 // the block, stores all six back into it, sets its carry word from the carry
-// flag, and returns AX. Compiled code passes the block's address in EAX (the
-// DOS build uses -mregparm=3) and expects EBX, ESI, EDI and EBP kept, the
-// direction flag clear, and DS and ES as they were; some video BIOSes change
-// BP, DS or ES, or leave the direction flag set.
+// flag, and returns AX (a 16-bit result: in AX, the upper half of EAX
+// undefined). Compiled code passes the block's address in EAX (the DOS build
+// uses -mregparm=3) and expects EBX, ESI, EDI and EBP kept, the direction
+// flag clear, and DS and ES as they were; some video BIOSes change BP, DS or
+// ES, or leave the direction flag set.
 //
 // RegisterBlock: ax at 0, bx at 2, cx at 4, dx at 6, si at 8, di at 10,
-// carry at 12, each 16 bits. The block is reached through BP, that is
-// through SS, which no BIOS changes: DS may still be the BIOS's own when the
-// results are stored. A .COM program's addresses fit in 16 bits, so 16-bit
+// carry at 12, each 16 bits. The block is read through BX, with DS still
+// ours, and written through BP, that is through SS, which no BIOS changes:
+// DS may be the BIOS's own when the results are stored. A .COM program's addresses fit in 16 bits, so 16-bit
 // addressing reaches it, without a prefix on every instruction.
 
     .code16
@@ -24,28 +25,30 @@ _Z15video_bios_callR13RegisterBlock:
     pushl   %edi
     pushw   %ds
     pushw   %es
-    pushl   %eax
-    movw    %ax, %bp
-    movw    0(%bp), %ax
-    movw    2(%bp), %bx
-    movw    4(%bp), %cx
-    movw    6(%bp), %dx
-    movw    8(%bp), %si
-    movw    10(%bp), %di
+    pushw   %ax
+    movw    %ax, %bx
+    movw    (%bx), %ax
+    movw    4(%bx), %cx
+    movw    6(%bx), %dx
+    movw    8(%bx), %si
+    movw    10(%bx), %di
+    movw    2(%bx), %bx
     int     $0x10
     movw    %sp, %bp
     movw    (%bp), %bp
-    // No instruction from here to the adc changes the carry flag.
+    // No instruction from here to the sbb changes the carry flag.
     movw    %ax, 0(%bp)
     movw    %bx, 2(%bp)
     movw    %cx, 4(%bp)
     movw    %dx, 6(%bp)
     movw    %si, 8(%bp)
     movw    %di, 10(%bp)
-    movw    $0, 12(%bp)
-    adcw    $0, 12(%bp)
-    movzwl  %ax, %eax
-    popl    %ecx
+    // BX: 0 - carry, then carry itself.
+    sbbw    %bx, %bx
+    negw    %bx
+    movw    %bx, 12(%bp)
+    // AX stays as the service left it: the return value.
+    popw    %cx
     popw    %es
     popw    %ds
     cld

@@ -2,9 +2,9 @@
 #include <cstdlib>
 
 #include "app/run.h"
-#include "platform/host/simulated_vga.h"
+#include "platform/host/simulated_pc.h"
 
-// The host program: each run acts on a freshly powered-on simulated VGA. The
+// The host program: each run acts on a freshly powered-on simulated PC. The
 // environment variable VRES_BIOS names the video BIOS to simulate, so that
 // the command line stays exactly the DOS program's.
 int main(int argc, char* argv[])
@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     if (name != nullptr && *name != '\0' && !bios_kind_named(name, bios)) {
         std::fprintf(stderr,
                      "vres: VRES_BIOS names no simulated BIOS: use honours-selection, "
-                     "ignores-selection or ega\n");
+                     "ignores-selection, ega, ega-200, mcga, cga or mda\n");
         return 64;
     }
     power_on(bios);

@@ -20,7 +20,7 @@ TEST(ComImage, StaysWithinItsSizeBudget)
 {
     const auto size = fs::file_size(program);
     EXPECT_GT(size, 0u);
-    EXPECT_LE(size, 2048u);  // four sectors
+    EXPECT_LE(size, 1536u);  // three sectors
 }
 
 // The address of a symbol in the linker's map of VRES.COM, or 0.

@@ -1,7 +1,8 @@
 // VRES.COM on DOSBox-X, with DOSBox-X's own video BIOS, through the npm
-// package emulators (tools/dosbox-x-batch): the selection honoured on an
-// 80386, and the refusal on an 8086 and an 80286, which DOSBox-X models.
-// One emulator start for each processor, with the whole table in one batch.
+// package emulators (tools/dosbox-x-batch): the selection honoured by its VGA
+// on an 80386, the refusal on an 8086 and an 80286, which DOSBox-X models,
+// and the adapters before the VGA. One emulator start for each PC, with the
+// whole table in one batch.
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,11 @@ std::string marked_run(const std::string& name, const std::string& tail, const s
     return batch + ":E" + label + "\r\n";
 }
 
-std::vector<CaseResult> run_on_dosbox_x(const std::string& cpu, const std::vector<DosCase>& cases)
+std::vector<CaseResult> run_on_dosbox_x(const std::string& machine, const std::string& cpu,
+                                        const std::vector<DosCase>& cases)
 {
-    const fs::path dir = fs::path(WORK_DIR) / ("dosbox-x-" + cpu);
-    fs::remove_all(dir);
+    const TestFolder folder("dosbox-x-" + machine + "-" + cpu);
+    const fs::path dir = folder.path / "c";
     fs::create_directories(dir);
     for (const char* program : {"VRES.COM", "PROBE.COM"}) {
         fs::copy_file(fs::path(DOS_PROGRAM_DIR) / program, dir / program);
@@ -45,10 +47,10 @@ std::vector<CaseResult> run_on_dosbox_x(const std::string& cpu, const std::vecto
     }
     write_file(dir / "RUN.BAT", batch);
 
-    const fs::path console = fs::path(WORK_DIR) / ("dosbox-x-" + cpu + ".txt");
-    const int status = run_command(
-        "'" SOURCE_DIR "/tools/dosbox-x-batch' --cpu " + cpu + " '" + dir.string() + "' RUN.BAT",
-        console);
+    const fs::path console = folder.path / "console.txt";
+    const int status = run_command("'" SOURCE_DIR "/tools/dosbox-x-batch' --machine " + machine +
+                                       " --cpu " + cpu + " '" + dir.string() + "' RUN.BAT",
+                                   console);
     const std::string text = read_file(console);
     EXPECT_EQ(status, 0) << text;
     return case_results(marked_runs(text), cases);
@@ -61,7 +63,7 @@ TEST(EmulatedDosboxX, HonoursTheSelectionOnAnEightyThreeEightySix)
         {"", 0, report(200), 200},     {" 350", 0, report(350), 350},
         {" 400", 0, report(400), 400}, {" 300", 1, error_output, 400},
     };
-    expect_cases(run_on_dosbox_x("386", cases), cases);
+    expect_cases(run_on_dosbox_x("svga_s3", "386", cases), cases);
 }
 
 class EmulatedDosboxXBefore386 : public testing::TestWithParam<std::string> {};
@@ -73,12 +75,29 @@ TEST_P(EmulatedDosboxXBefore386, RefusesToRunAndTouchesNothing)
         {" 200", 2, not_386_output, 0},
         {" 300", 2, not_386_output, 0},
     };
-    expect_cases(run_on_dosbox_x(GetParam(), cases), cases);
+    expect_cases(run_on_dosbox_x("svga_s3", GetParam(), cases), cases);
 }
 
 INSTANTIATE_TEST_SUITE_P(Processors, EmulatedDosboxXBefore386, testing::Values("8086", "286"),
                          [](const testing::TestParamInfo<std::string>& info) {
                              return "cputype_" + info.param;
                          });
+
+// DOSBox-X leaves byte 0x89 at 0x00 (350) on these machine types: the
+// adapter's own answer wins.
+class EmulatedDosboxXAdapter : public testing::TestWithParam<FixedCountPc> {};
+
+TEST_P(EmulatedDosboxXAdapter, ReportsWhatItDisplaysAndFailsTheCountsItCannotShow)
+{
+    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
+    expect_cases(run_on_dosbox_x(GetParam().machine, "386", cases), cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedDosboxXAdapter,
+                         testing::Values(FixedCountPc{"ega", 350}, FixedCountPc{"cga", 200},
+                                         FixedCountPc{"hercules", 350}, FixedCountPc{"mda", 350},
+                                         FixedCountPc{"mcga", 400}, FixedCountPc{"tandy", 200},
+                                         FixedCountPc{"pcjr", 200}),
+                         machine_name);
 
 }  // namespace

@@ -1,8 +1,9 @@
-// VRES.COM on an emulated PC: DOSBox (Debian's) with its own video BIOS, started
-// headless with one batch file that runs a whole table of cases in order,
-// each with its output redirected to a file and its exit status caught with
-// IF ERRORLEVEL. PROBE.COM reads the CRT controller after the cases that
-// should have changed what the adapter displays.
+// VRES.COM on emulated PCs: DOSBox (Debian's) with its own video BIOS, as a
+// VGA and as each adapter before it, started headless with one batch file
+// that runs a whole table of cases in order, each with its output redirected
+// to a file and its exit status caught with IF ERRORLEVEL. PROBE.COM reads
+// the VGA's CRT controller after the cases that should have changed what the
+// adapter displays.
 
 #include <gtest/gtest.h>
 
@@ -42,16 +43,16 @@ std::string batch_file(const std::vector<DosCase>& cases)
 // Starts the emulator once for the whole table, on the given machine type.
 Session run_session(const std::string& machine, const std::vector<DosCase>& cases)
 {
-    const fs::path dir = fs::path(WORK_DIR) / ("emulated-" + machine);
-    fs::remove_all(dir);
+    const TestFolder folder("dosbox-" + machine);
+    const fs::path dir = folder.path / "c";
     fs::create_directories(dir);
     for (const char* program : {"VRES.COM", "PROBE.COM"}) {
         fs::copy_file(fs::path(DOS_PROGRAM_DIR) / program, dir / program);
     }
-    const fs::path batch = fs::path(WORK_DIR) / ("emulated-" + machine + ".bat");
+    const fs::path batch = folder.path / "run.bat";
     write_file(batch, batch_file(cases));
 
-    const fs::path log = fs::path(WORK_DIR) / ("emulated-" + machine + ".log");
+    const fs::path log = folder.path / "dosbox.log";
     const int exit_code = run_command("'" DOSBOX_BATCH "' --machine " + machine + " '" +
                                           dir.string() + "' '" + batch.string() + "'",
                                       log);
@@ -114,17 +115,20 @@ TEST(EmulatedVga, SelectsReportsAndKeepsTheCountFromRunToRun)
     }
 }
 
-TEST(EmulatedEga, RunsTheWholeSequenceAndReportsWhereTheSelectDoesNothing)
+// Every adapter before the VGA displays one count in text modes, whatever
+// DOSBox's byte 0x89 says (400, on every machine type).
+class EmulatedAdapter : public testing::TestWithParam<FixedCountPc> {};
+
+TEST_P(EmulatedAdapter, ReportsWhatItDisplaysAndFailsTheCountsItCannotShow)
 {
-    // The EGA BIOS never touches the display flags byte, which says 400 from
-    // start-up: the select is ignored, yet every run ends normally.
-    const std::vector<DosCase> cases = {
-        {"", 0, report(400), 0},
-        {" 200", 0, report(400), 0},
-        {" 350", 0, report(400), 0},
-        {" 300", 1, error_output, 0},
-    };
-    expect_session(run_session("ega", cases), cases);
+    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
+    expect_session(run_session(GetParam().machine, cases), cases);
 }
+
+INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedAdapter,
+                         testing::Values(FixedCountPc{"cga", 200}, FixedCountPc{"tandy", 200},
+                                         FixedCountPc{"pcjr", 200}, FixedCountPc{"hercules", 350},
+                                         FixedCountPc{"ega", 350}),
+                         machine_name);
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -17,6 +19,26 @@
 #include <vector>
 
 #include "tests/dos/test_files.h"
+
+// A folder of one test's own, new for each run, so that tests run in
+// parallel share no file: WORK_DIR/NAME-XXXXXX. It stays where the test
+// failed, for a look at what the emulator left, and goes where it passed.
+struct TestFolder {
+    std::filesystem::path path;
+
+    explicit TestFolder(const std::string& name)
+    {
+        std::string pattern = (std::filesystem::path(WORK_DIR) / (name + "-XXXXXX")).string();
+        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+        EXPECT_FALSE(path.empty()) << "no folder " << pattern;
+    }
+    ~TestFolder()
+    {
+        if (!path.empty() && !testing::Test::HasFailure()) std::filesystem::remove_all(path);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+};
 
 struct DosCase {
     std::string tail;  // what follows "VRES" on the DOS command line
@@ -38,6 +60,30 @@ inline const std::string not_386_output = "\r\nVRES requires an 80386 or later p
 inline std::string report(int lines)
 {
     return "\r\nCurrent vertical resolution (scan lines) is " + std::to_string(lines) + "\r\n";
+}
+
+// VRES, VRES 200, VRES 350 and VRES 400, in that order, on a PC whose
+// adapter displays one count in text modes whatever is asked: each run
+// reports that count, and a request for another fails with status 3.
+inline std::vector<DosCase> fixed_count_cases(int lines)
+{
+    return {{"", 0, report(lines), 0},
+            {" 200", lines == 200 ? 0 : 3, report(lines), 0},
+            {" 350", lines == 350 ? 0 : 3, report(lines), 0},
+            {" 400", lines == 400 ? 0 : 3, report(lines), 0}};
+}
+
+// A machine type of an emulator, and the count its text modes display.
+struct FixedCountPc {
+    const char* machine;
+    int lines;
+};
+
+inline void PrintTo(const FixedCountPc& pc, std::ostream* os) { *os << pc.machine; }
+
+inline std::string machine_name(const testing::TestParamInfo<FixedCountPc>& info)
+{
+    return info.param.machine;
 }
 
 // The number that follows a word in the probe's line, or -1.

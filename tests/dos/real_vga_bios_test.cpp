@@ -18,7 +18,8 @@ namespace {
 
 std::vector<CaseResult> run_on_boot_floppy(const std::string& pc, const std::vector<DosCase>& cases)
 {
-    const fs::path image = fs::path(WORK_DIR) / ("boot-floppy-" + pc + ".img");
+    const TestFolder folder("boot-floppy-" + pc);
+    const fs::path image = folder.path / "floppy.img";
     const std::string vres = "'" DOS_PROGRAM_DIR "/VRES.COM' ";
     const std::string probe = "'" DOS_PROGRAM_DIR "/PROBE.COM' '' ";
     std::string programs;
@@ -26,14 +27,14 @@ std::vector<CaseResult> run_on_boot_floppy(const std::string& pc, const std::vec
         programs += vres + "'" + c.tail + "' ";
         if (c.probed_lines != 0) programs += probe;
     }
-    const fs::path made = fs::path(WORK_DIR) / ("boot-floppy-" + pc + ".log");
+    const fs::path made = folder.path / "make-boot-floppy.log";
     const int make_status = run_command(
         "'" SOURCE_DIR "/tests/pc/make-boot-floppy' '" DOS_PROGRAM_DIR "/BOOTRUN.BIN' '" +
             image.string() + "' " + programs,
         made);
     EXPECT_EQ(make_status, 0) << read_file(made);
 
-    const fs::path serial = fs::path(WORK_DIR) / ("boot-floppy-" + pc + ".txt");
+    const fs::path serial = folder.path / "com1.txt";
     const int status = run_command(
         "'" SOURCE_DIR "/tools/boot-floppy-run' --pc " + pc + " '" + image.string() + "'", serial);
     const std::string text = read_file(serial);

@@ -17,8 +17,8 @@
 // segment prefix there (INT 20h at 0, the top of memory at 2, the command
 // tail at 0x80), copies the program to 0x100 and jumps to it with
 // CS = DS = ES = SS = 0x2000 and SP = 0xFFFE over a zero word, as DOS does.
-// It serves INT 21h AH=40h (handles 1 and 2), AH=4Ch and INT 20h; any other
-// DOS call is reported and ends the program. Output goes to COM1:
+// It serves INT 21h AH=02h, AH=40h (handles 1 and 2), AH=4Ch and INT 20h; any
+// other DOS call is reported and ends the program. Output goes to COM1:
 //   === run NAME TAIL
 //   ...what the program wrote...
 //   === status N
@@ -180,6 +180,8 @@ int20_handler:
 int21_handler:
     cmpb    $0x4C, %ah
     je      program_ended
+    cmpb    $0x02, %ah
+    je      .Lwrite_dl
     cmpb    $0x40, %ah
     jne     .Lunsupported
     cmpw    $1, %bx
@@ -203,6 +205,11 @@ int21_handler:
     movw    %sp, %bp
     andw    $0xFFFE, 6(%bp)         // carry clear in the flags that IRET restores
     popw    %bp
+    iret
+// AH=02h: the character in DL to standard output; AL comes back as it.
+.Lwrite_dl:
+    movb    %dl, %al
+    call    serial_putc
     iret
 .Lunsupported:
     movb    %ah, %dl

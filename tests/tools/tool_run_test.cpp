@@ -68,6 +68,10 @@ const std::vector<ToolCase> dos_program_runs = {
     ToolCase{"dosrun", {"--pc", "qemu", "--", "--help"}, limit, 1, error_line, ""},
     // Two arguments: VRES only reports.
     ToolCase{"dosrun", {"350", "400"}, limit, 0, report("400"), ""},
+    // An EGA displays 350 lines, whatever is asked; a CGA 200.
+    ToolCase{"dosrun", {"--machine", "ega", "200"}, limit, 3, report("350"), ""},
+    ToolCase{"dosrun", {"350", "--ega"}, limit, 0, report("350"), ""},
+    ToolCase{"dosrun", {"--pc", "dosbox-x", "400", "--machine", "cga"}, limit, 3, report("200"), ""},
     ToolCase{"dosrun", {"--pc=dosbox-x", "--cpu", "8086", "350"}, limit, 2,
              "\nVRES requires an 80386 or later processor\n", ""},
     // A limit no emulator can keep: the run fails, and says after how long.
@@ -81,29 +85,12 @@ const std::vector<ToolCase> dos_program_runs = {
 const std::vector<ToolCase> host_program_runs = {
     ToolCase{"run", {"350"}, std::nullopt, 0, report("350"), ""},
     ToolCase{"run", {"200", "--bios", "ignores-selection"}, std::nullopt, 3, report("400"), ""},
-    ToolCase{"run", {"--bios=ega", "200"}, std::nullopt, 0, report("400"), ""},
+    ToolCase{"run", {"--bios=ega", "200"}, std::nullopt, 3, report("350"), ""},
+    ToolCase{"run", {"--bios", "mda"}, std::nullopt, 0, report("350"), ""},
     ToolCase{"run", {"--", "--bios"}, std::nullopt, 1, error_line, ""}};
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(DosPrograms, ToolRunCase, testing::ValuesIn(dos_program_runs));
 INSTANTIATE_TEST_SUITE_P(HostProgram, ToolRunCase, testing::ValuesIn(host_program_runs));
-
-// The machine type reaches the emulator: --machine ega and its synonym --ega
-// run on one PC, and it is not the VGA that runs without them.
-TEST(DosrunMachine, RunsTheNamedMachineTypeAndEgaIsItsSynonym)
-{
-    const auto work = std::filesystem::path(WORK_DIR) / "dosrun-machine";
-    const ToolRun vga = run_tool("dosrun", {"200"}, limit, work / "vga");
-    const ToolRun machine =
-        run_tool("dosrun", {"--machine", "ega", "200"}, limit, work / "machine");
-    const ToolRun ega = run_tool("dosrun", {"200", "--ega"}, limit, work / "ega");
-    EXPECT_EQ(vga.status, 0);
-    EXPECT_EQ(vga.out, report("200"));
-    EXPECT_EQ(machine.err, "");
-    EXPECT_NE(machine.out, vga.out);
-    EXPECT_EQ(ega.status, machine.status);
-    EXPECT_EQ(ega.out, machine.out);
-    EXPECT_EQ(ega.err, machine.err);
-}
 
 }  // namespace

@@ -1,0 +1,340 @@
+#include "platform/host/simulated_pc.h"
+
+#include <cstring>
+
+namespace {
+
+SimulatedPc machine_in_use{};
+
+// The registers of a VGA, where the simulation keeps them.
+constexpr std::uint16_t graphics_controller_index = 0x3CE;
+constexpr std::uint16_t miscellaneous_output_read = 0x3CC;
+constexpr std::uint16_t colour_crtc_index = 0x3D4;
+constexpr std::uint16_t monochrome_crtc_index = 0x3B4;
+constexpr std::uint8_t overflow_register = 0x07;
+constexpr std::uint8_t maximum_scan_line_register = 0x09;
+constexpr std::uint8_t vertical_display_end_register = 0x12;
+constexpr std::uint8_t graphics_miscellaneous_register = 0x06;
+
+// What each kind of BIOS and adapter does, as measured.
+struct BiosModel {
+    const char* name;
+    bool vga;                  // the select service, and registers that read back
+    std::uint8_t display;      // service 0x1A's display code; 0xFF: no service 0x1A
+    std::uint8_t switches;     // service 0x12/0x10's CL; 0xFF: no such service
+    ScanLineCount text_lines;  // colour text modes; 0: as byte 0x89 selects
+    bool colour_modes;         // modes other than mode 7
+    bool monochrome_mode;      // mode 7
+};
+
+const BiosModel& model_of(BiosKind kind)
+{
+    static constexpr BiosModel models[] = {
+        {"honours-selection", true, 0x08, 0x09, 0, true, true},
+        {"ignores-selection", true, 0x08, 0x09, 400, true, true},
+        {"ega", false, 0xFF, 0x09, 350, true, true},
+        {"ega-200", false, 0xFF, 0x08, 200, true, true},
+        {"mcga", false, 0x0C, 0xFF, 400, true, false},
+        {"cga", false, 0xFF, 0xFF, 200, true, false},
+        {"mda", false, 0xFF, 0xFF, 350, false, true},
+    };
+    return models[static_cast<int>(kind)];
+}
+
+constexpr BiosKind all_kinds[] = {BiosKind::honours_selection,
+                                  BiosKind::ignores_selection,
+                                  BiosKind::ega,
+                                  BiosKind::ega_200,
+                                  BiosKind::mcga,
+                                  BiosKind::cga,
+                                  BiosKind::mda};
+
+struct ModeTiming {
+    bool supported;
+    bool text;
+    std::uint8_t columns;
+    ScanLineCount graphics_lines;  // for graphics modes only
+};
+
+ModeTiming mode_timing(std::uint8_t mode)
+{
+    switch (mode) {
+    case 0x00:
+    case 0x01: return {true, true, 40, 0};
+    case 0x02:
+    case 0x03:
+    case 0x07: return {true, true, 80, 0};
+    case 0x04:
+    case 0x05:
+    case 0x0D:
+    case 0x13: return {true, false, 40, 200};
+    case 0x06:
+    case 0x0E: return {true, false, 80, 200};
+    case 0x0F:
+    case 0x10: return {true, false, 80, 350};
+    case 0x11:
+    case 0x12: return {true, false, 80, 480};
+    default: return {false, false, 0, 0};
+    }
+}
+
+bool mode_exists(BiosKind bios, std::uint8_t mode)
+{
+    const BiosModel& model = model_of(bios);
+    if (!mode_timing(mode).supported) return false;
+    return mode == 0x07 ? model.monochrome_mode : model.colour_modes;
+}
+
+// The count a BIOS that honours the selection programs for a text mode, from
+// byte 0x89. Bit 4 (400) wins over bit 7 (200) when both are set.
+ScanLineCount selected_text_lines(std::uint8_t display_flags)
+{
+    if (display_flags & 0x10u) return 400;
+    if (display_flags & 0x80u) return 200;
+    return 350;
+}
+
+void select_vertical_resolution(SimulatedPc& machine, RegisterBlock& out)
+{
+    std::uint8_t& flags = machine.bios_data[bios_data::display_flags];
+    switch (low_byte(out.ax)) {
+    case 0x00: flags = static_cast<std::uint8_t>((flags & ~0x10u) | 0x80u); break;
+    case 0x01: flags = static_cast<std::uint8_t>(flags & ~0x90u); break;
+    case 0x02: flags = static_cast<std::uint8_t>((flags & ~0x80u) | 0x10u); break;
+    default: return;
+    }
+    out.ax = make_word(high_byte(out.ax), 0x12);
+}
+
+// Service 0x12/0x10: BH 1 for a monochrome display, BL the memory size (3:
+// 256 KB), CH the feature bits, CL the switch settings.
+void report_ega_information(const SimulatedPc& machine, RegisterBlock& out)
+{
+    out.bx = make_word(machine.monochrome ? 1 : 0, 0x03);
+    out.cx = make_word(0x00, machine.ega_switches);
+}
+
+// Where the CRT controller answers, as bit 0 of the Miscellaneous Output
+// register says.
+std::uint16_t crtc_index_port(const SimulatedPc& machine)
+{
+    return (machine.miscellaneous_output & 0x01u) != 0 ? colour_crtc_index : monochrome_crtc_index;
+}
+
+void get_video_mode(SimulatedPc& machine, RegisterBlock& out)
+{
+    const auto& data = machine.bios_data;
+    const auto mode = static_cast<std::uint8_t>(data[bios_data::video_mode] |
+                                                (data[bios_data::video_control] & 0x80u));
+    out.ax = make_word(data[bios_data::columns], mode);
+    out.bx = make_word(data[bios_data::active_page], low_byte(out.bx));
+}
+
+// Service 0x1A, sub-function 0x00: the active display, and no second one. A
+// VGA names its monochrome display (0x07) while mode 7 is set.
+void read_display_combination(const SimulatedPc& machine, RegisterBlock& out)
+{
+    if (low_byte(out.ax) != 0x00) return;
+    out.ax = make_word(high_byte(out.ax), 0x1A);
+    out.bx = model_of(machine.bios).vga && machine.monochrome ? 0x0007 : machine.display_code;
+}
+
+ScanLineCount text_mode_lines(SimulatedPc& machine)
+{
+    std::uint8_t& flags = machine.bios_data[bios_data::display_flags];
+    switch (machine.bios) {
+    case BiosKind::honours_selection: return selected_text_lines(flags);
+    case BiosKind::ignores_selection: flags = static_cast<std::uint8_t>(flags & 0x7Fu); return 400;
+    default: break;
+    }
+    // An EGA drives a monochrome display at 350 lines whatever the colour one does.
+    return machine.monochrome ? 350 : model_of(machine.bios).text_lines;
+}
+
+void set_video_mode(SimulatedPc& machine, const RegisterBlock& in)
+{
+    const auto requested = low_byte(in.ax);
+    const auto mode = static_cast<std::uint8_t>(requested & 0x7Fu);
+    if (!mode_exists(machine.bios, mode)) return;
+    const ModeTiming timing = mode_timing(mode);
+
+    auto& data = machine.bios_data;
+    data[bios_data::video_mode] = mode;
+    data[bios_data::columns] = timing.columns;
+    data[bios_data::active_page] = 0;
+    data[bios_data::video_control] =
+        static_cast<std::uint8_t>((data[bios_data::video_control] & 0x7Fu) | (requested & 0x80u));
+    machine.monochrome = mode == 0x07;
+    const std::uint16_t crtc_port = machine.monochrome ? monochrome_crtc_index : colour_crtc_index;
+    data[bios_data::crtc_port] = low_byte(crtc_port);
+    data[bios_data::crtc_port + 1] = high_byte(crtc_port);
+    program_crtc(machine, timing.text ? text_mode_lines(machine) : timing.graphics_lines,
+                 timing.text);
+}
+
+// The register pair, if any, whose index or data register sits at port;
+// data_port tells which of the two.
+RegisterPair* register_pair_at(SimulatedPc& machine, std::uint16_t port, bool& data_port)
+{
+    data_port = (port & 1u) != 0;
+    const auto index_port = static_cast<std::uint16_t>(port & ~1u);
+    if (index_port == graphics_controller_index) return &machine.graphics;
+    if (index_port == crtc_index_port(machine)) return &machine.crtc;
+    return nullptr;
+}
+
+}  // namespace
+
+bool bios_kind_named(const char* name, BiosKind& kind)
+{
+    for (const BiosKind candidate : all_kinds) {
+        if (std::strcmp(name, model_of(candidate).name) == 0) {
+            kind = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+SimulatedPc& simulated_pc() { return machine_in_use; }
+
+void program_crtc(SimulatedPc& machine, ScanLineCount lines, bool text)
+{
+    // The values of the standard VGA modes: vertical display end, overflow
+    // and maximum scan line; 200-line modes scan each line twice. Bits 7 and
+    // 6 of the Miscellaneous Output register tell the monitor the count
+    // through the sync polarities.
+    std::uint8_t display_end = 0x8F;
+    std::uint8_t overflow = 0x1F;
+    std::uint8_t maximum_scan_line = text ? 0x4F : 0x40;
+    std::uint8_t miscellaneous_output = 0x67;
+    if (lines == 350) {
+        display_end = 0x5D;
+        maximum_scan_line = text ? 0x4D : 0x40;
+        miscellaneous_output = 0xA3;
+    } else if (lines == 200) {
+        maximum_scan_line = text ? 0xC7 : 0xC1;
+        miscellaneous_output = 0x63;
+    } else if (lines == 480) {
+        display_end = 0xDF;
+        overflow = 0x3E;
+        miscellaneous_output = 0xE3;
+    }
+    if (machine.monochrome) miscellaneous_output &= 0xFEu;
+    auto& crtc = machine.crtc.data;
+    crtc[vertical_display_end_register] = display_end;
+    crtc[overflow_register] = overflow;
+    crtc[maximum_scan_line_register] = maximum_scan_line;
+    machine.miscellaneous_output = miscellaneous_output;
+    machine.graphics.data[graphics_miscellaneous_register] =
+        text ? (machine.monochrome ? 0x0A : 0x0E) : 0x05;
+    machine.displayed_lines = lines;
+}
+
+void power_on(BiosKind bios)
+{
+    SimulatedPc& machine = machine_in_use;
+    machine.bios = bios;
+    machine.select_reports_failure = false;
+    machine.display_combination = model_of(bios).display != 0xFF;
+    machine.display_code = model_of(bios).display;
+    machine.ega_switches = model_of(bios).switches;
+    machine.interrupts_enabled = true;
+    machine.bios_data.fill(0);
+    machine.bios_data[bios_data::video_control] = 0x60;
+    machine.bios_data[bios_data::display_flags] = 0x51;
+    machine.monochrome = false;
+    machine.crtc.data.fill(0);
+    machine.graphics.data.fill(0);
+    RegisterBlock set_mode{};
+    set_mode.ax = model_of(bios).colour_modes ? 0x0003 : 0x0007;
+    set_video_mode(machine, set_mode);
+    machine.crtc.index = 0x0F;
+    machine.graphics.index = 0x08;
+    machine.calls.clear();
+    machine.data_reads.clear();
+    machine.port_accesses.clear();
+}
+
+RegisterBlock video_bios_service(SimulatedPc& machine, const RegisterBlock& in)
+{
+    RegisterBlock out = in;
+    out.carry = 0;
+    const BiosModel& model = model_of(machine.bios);
+    switch (high_byte(in.ax)) {
+    case 0x12:
+        if (low_byte(in.bx) == 0x30 && model.vga) select_vertical_resolution(machine, out);
+        if (low_byte(in.bx) == 0x10 && machine.ega_switches != 0xFF) {
+            report_ega_information(machine, out);
+        }
+        if (low_byte(in.bx) == 0x30 && machine.select_reports_failure) out.carry = 1;
+        break;
+    case 0x0F: get_video_mode(machine, out); break;
+    case 0x00: set_video_mode(machine, in); break;
+    case 0x1A:
+        if (machine.display_combination) read_display_combination(machine, out);
+        break;
+    default: break;
+    }
+    return out;
+}
+
+std::uint16_t video_bios_call(RegisterBlock& block)
+{
+    SimulatedPc& machine = simulated_pc();
+    const RegisterBlock in = block;
+    block = video_bios_service(machine, in);
+    machine.calls.push_back({in, block});
+    return block.ax;
+}
+
+std::uint8_t read_bios_data_byte(std::uint16_t offset)
+{
+    SimulatedPc& machine = simulated_pc();
+    machine.data_reads.push_back(offset);
+    return machine.bios_data[offset];
+}
+
+std::uint8_t read_port_byte(std::uint16_t port)
+{
+    SimulatedPc& machine = simulated_pc();
+    // A port that nothing answers reads as all ones; so do the registers of
+    // an adapter older than the VGA, which cannot be read back.
+    std::uint8_t value = 0xFF;
+    if (model_of(machine.bios).vga) {
+        bool data_port = false;
+        RegisterPair* pair = register_pair_at(machine, port, data_port);
+        if (pair != nullptr) value = data_port ? pair->data[pair->index] : pair->index;
+        if (port == miscellaneous_output_read) value = machine.miscellaneous_output;
+    }
+    machine.port_accesses.push_back({false, port, value, !machine.interrupts_enabled});
+    return value;
+}
+
+void write_port_byte(std::uint16_t port, std::uint8_t value)
+{
+    SimulatedPc& machine = simulated_pc();
+    machine.port_accesses.push_back({true, port, value, !machine.interrupts_enabled});
+    bool data_port = false;
+    RegisterPair* pair = register_pair_at(machine, port, data_port);
+    if (pair == nullptr) return;
+    if (data_port) {
+        pair->data[pair->index] = value;
+    } else {
+        pair->index = value;
+    }
+}
+
+// The processor flags word: bit 9 is the interrupt flag, bit 1 is always set.
+std::uint16_t hold_interrupts()
+{
+    SimulatedPc& machine = simulated_pc();
+    const auto flags = static_cast<std::uint16_t>(machine.interrupts_enabled ? 0x0202 : 0x0002);
+    machine.interrupts_enabled = false;
+    return flags;
+}
+
+void release_interrupts(std::uint16_t saved_flags)
+{
+    simulated_pc().interrupts_enabled = (saved_flags & 0x0200u) != 0;
+}
