@@ -67,7 +67,7 @@ const std::vector<ToolCase> dos_program_runs = {
     ToolCase{"dosrun", {"--", "-x"}, limit, 1, error_line, ""},
     ToolCase{"dosrun", {"--pc", "qemu", "--", "--help"}, limit, 1, error_line, ""},
     // Two arguments: VRES only reports.
-    ToolCase{"dosrun", {"350", "400"}, limit, 0, report("400"), ""},
+    ToolCase{"dosrun", {"350", "--pc", "qemu", "200"}, limit, 0, report("400"), ""},
     // An EGA displays 350 lines, whatever is asked; a CGA 200.
     ToolCase{"dosrun", {"--machine", "ega", "200"}, limit, 3, report("350"), ""},
     ToolCase{"dosrun", {"350", "--ega"}, limit, 0, report("350"), ""},
