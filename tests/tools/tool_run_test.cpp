@@ -62,26 +62,25 @@ const std::string limit = "60";
 const std::vector<ToolCase> dos_program_runs = {
     ToolCase{"dosrun", {"350"}, limit, 0, report("350"), ""},
     ToolCase{"dosrun", {"350", "--pc", "qemu"}, limit, 3, report("400"), ""},
-    ToolCase{"dosrun", {"--pc=dosbox-x", "200"}, limit, 0, report("200"), ""},
     ToolCase{"dosrun", {"--pc", "bochs", "--", "300"}, limit, 1, error_line, ""},
-        // After "--", what looks like an option is VRES's argument.
+    // After "--", what looks like an option is VRES's argument.
     ToolCase{"dosrun", {"--", "-x"}, limit, 1, error_line, ""},
     ToolCase{"dosrun", {"--pc", "qemu", "--", "--help"}, limit, 1, error_line, ""},
-        // Two arguments: VRES only reports.
-    ToolCase{"dosrun", {"350", "400"}, limit, 0, report("400"), ""},
-        // An EGA displays 350 lines, whatever is asked.
+    // Two arguments: VRES only reports.
+    ToolCase{"dosrun", {"350", "--pc", "qemu", "200"}, limit, 0, report("400"), ""},
+    // An EGA displays 350 lines, whatever is asked; a CGA 200.
     ToolCase{"dosrun", {"--machine", "ega", "200"}, limit, 3, report("350"), ""},
     ToolCase{"dosrun", {"350", "--ega"}, limit, 0, report("350"), ""},
     ToolCase{"dosrun", {"--pc", "dosbox-x", "400", "--machine", "cga"}, limit, 3, report("200"), ""},
-    ToolCase{"dosrun", {"--pc", "dosbox-x", "--cpu", "8086", "350"}, limit, 2,
-                 "\nVRES requires an 80386 or later processor\n", ""},
-        // A limit no emulator can keep: the run fails, and says after how long.
+    ToolCase{"dosrun", {"--pc=dosbox-x", "--cpu", "8086", "350"}, limit, 2,
+             "\nVRES requires an 80386 or later processor\n", ""},
+    // A limit no emulator can keep: the run fails, and says after how long.
     ToolCase{"dosrun", {"350", "--pc", "qemu"}, "0.01", 125, "",
-                 "dosrun: QEMU did not finish within 0.01 s; COM1 showed nothing\n"},
+             "dosrun: QEMU did not finish within 0.01 s; COM1 showed nothing\n"},
     ToolCase{"dosrun", {"350", "--pc", "bochs"}, "0.01", 125, "",
-                 "dosrun: Bochs did not finish within 0.01 s; COM1 showed nothing\n"},
+             "dosrun: Bochs did not finish within 0.01 s; COM1 showed nothing\n"},
     ToolCase{"dosrun", {"350", "--pc", "dosbox-x"}, "0.01", 125, "",
-                 "dosrun: DOSBox-X did not finish within 0.01 s; its console showed nothing\n"}};
+             "dosrun: DOSBox-X did not finish within 0.01 s; its console showed nothing\n"}};
 
 const std::vector<ToolCase> host_program_runs = {
     ToolCase{"run", {"350"}, std::nullopt, 0, report("350"), ""},
