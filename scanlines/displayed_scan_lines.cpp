@@ -16,6 +16,8 @@ constexpr std::uint8_t ega_colour_display = 0x04;
 constexpr std::uint8_t ega_monochrome_display = 0x05;
 constexpr std::uint8_t vga_monochrome_display = 0x07;
 constexpr std::uint8_t vga_colour_display = 0x08;
+// An MCGA names 0x0A to 0x0C: a digital colour, an analog monochrome or an
+// analog colour display.
 constexpr std::uint8_t mcga_digital_colour_display = 0x0A;
 constexpr std::uint8_t mcga_analog_colour_display = 0x0C;
 
