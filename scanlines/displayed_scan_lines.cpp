@@ -5,6 +5,13 @@
 
 namespace {
 
+// Offset of the current video mode in the BIOS data area (segment 0x0040).
+constexpr std::uint16_t video_mode_offset = 0x0049;
+
+// The monochrome text mode of an MDA, a Hercules card and an EGA on a
+// monochrome display, at 350 lines.
+constexpr std::uint8_t monochrome_text_mode = 0x07;
+
 constexpr std::uint8_t display_combination_service = 0x1A;
 constexpr std::uint8_t alternate_select_service = 0x12;
 constexpr std::uint8_t ega_information_subfunction = 0x10;

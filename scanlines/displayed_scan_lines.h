@@ -3,16 +3,7 @@
 // Which display adapter is active, and what its text modes display: asked of
 // the video BIOS, and on a VGA read from the adapter itself.
 
-#include <cstdint>
-
 #include "scanlines/scan_line_readback.h"
-
-// Offset of the current video mode in the BIOS data area (segment 0x0040).
-constexpr std::uint16_t video_mode_offset = 0x0049;
-
-// The monochrome text mode of an MDA, a Hercules card and an EGA or VGA on a
-// monochrome display: 350 lines, but on a VGA, which shows it at 400.
-constexpr std::uint8_t monochrome_text_mode = 0x07;
 
 // What the active adapter displays in text modes, where it can be
 // identified (source adapter); otherwise source none.

@@ -1,6 +1,8 @@
 #include "platform/host/simulated_pc.h"
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -27,27 +29,18 @@ struct BiosModel {
     bool monochrome_mode;      // mode 7
 };
 
-const BiosModel& model_of(BiosKind kind)
-{
-    static constexpr BiosModel models[] = {
-        {"honours-selection", true, 0x08, 0x09, 0, true, true},
-        {"ignores-selection", true, 0x08, 0x09, 400, true, true},
-        {"ega", false, 0xFF, 0x09, 350, true, true},
-        {"ega-200", false, 0xFF, 0x08, 200, true, true},
-        {"mcga", false, 0x0C, 0xFF, 400, true, false},
-        {"cga", false, 0xFF, 0xFF, 200, true, false},
-        {"mda", false, 0xFF, 0xFF, 350, false, true},
-    };
-    return models[static_cast<int>(kind)];
-}
+// In the order of BiosKind.
+constexpr BiosModel models[] = {
+    {"honours-selection", true, 0x08, 0x09, 0, true, true},
+    {"ignores-selection", true, 0x08, 0x09, 400, true, true},
+    {"ega", false, 0xFF, 0x09, 350, true, true},
+    {"ega-200", false, 0xFF, 0x08, 200, true, true},
+    {"mcga", false, 0x0C, 0xFF, 400, true, false},
+    {"cga", false, 0xFF, 0xFF, 200, true, false},
+    {"mda", false, 0xFF, 0xFF, 350, false, true},
+};
 
-constexpr BiosKind all_kinds[] = {BiosKind::honours_selection,
-                                  BiosKind::ignores_selection,
-                                  BiosKind::ega,
-                                  BiosKind::ega_200,
-                                  BiosKind::mcga,
-                                  BiosKind::cga,
-                                  BiosKind::mda};
+const BiosModel& model_of(BiosKind kind) { return models[static_cast<int>(kind)]; }
 
 struct ModeTiming {
     bool supported;
@@ -78,10 +71,10 @@ ModeTiming mode_timing(std::uint8_t mode)
     }
 }
 
-bool mode_exists(BiosKind bios, std::uint8_t mode)
+// Whether the kind's adapter has the mode: mode 7, or the colour modes.
+bool adapter_has_mode(BiosKind bios, std::uint8_t mode)
 {
     const BiosModel& model = model_of(bios);
-    if (!mode_timing(mode).supported) return false;
     return mode == 0x07 ? model.monochrome_mode : model.colour_modes;
 }
 
@@ -155,8 +148,8 @@ void set_video_mode(SimulatedPc& machine, const RegisterBlock& in)
 {
     const auto requested = low_byte(in.ax);
     const auto mode = static_cast<std::uint8_t>(requested & 0x7Fu);
-    if (!mode_exists(machine.bios, mode)) return;
     const ModeTiming timing = mode_timing(mode);
+    if (!timing.supported || !adapter_has_mode(machine.bios, mode)) return;
 
     auto& data = machine.bios_data;
     data[bios_data::video_mode] = mode;
@@ -187,9 +180,9 @@ RegisterPair* register_pair_at(SimulatedPc& machine, std::uint16_t port, bool& d
 
 bool bios_kind_named(const char* name, BiosKind& kind)
 {
-    for (const BiosKind candidate : all_kinds) {
-        if (std::strcmp(name, model_of(candidate).name) == 0) {
-            kind = candidate;
+    for (std::size_t i = 0; i < std::size(models); ++i) {
+        if (std::strcmp(name, models[i].name) == 0) {
+            kind = static_cast<BiosKind>(i);
             return true;
         }
     }
