@@ -5,8 +5,12 @@
 
 namespace {
 
-// Offset of the current video mode in the BIOS data area (segment 0x0040).
+// Offsets in the BIOS data area (segment 0x0040): the current video mode, and
+// the EGA's control byte, whose bit 3 is set while the EGA is not the active
+// display (an MDA or a CGA beside it is).
 constexpr std::uint16_t video_mode_offset = 0x0049;
+constexpr std::uint16_t ega_control_offset = 0x0087;
+constexpr std::uint8_t ega_inactive_bit = 0x08;
 
 // The monochrome text mode of an MDA, a Hercules card and an EGA on a
 // monochrome display, at 350 lines.
@@ -32,14 +36,18 @@ constexpr ScanLineReading displays(ScanLineCount lines) { return {ReadingSource:
 
 bool is_monochrome_mode() { return read_bios_data_byte(video_mode_offset) == monochrome_text_mode; }
 
-// Service 0x12/0x10 of an EGA BIOS: BH is 1 for a monochrome display, CL
-// holds the switch settings. Where no EGA BIOS answers, BL stays 0x10.
+// Service 0x12/0x10 of an EGA BIOS: BH is 1 when the EGA drives a monochrome
+// display, CL holds its switch settings. Where no EGA BIOS answers, BL stays
+// 0x10. An EGA BIOS answers for its EGA even while the adapter beside it is
+// the active one: then there is no reading of the EGA's.
 ScanLineReading ega_scan_lines(RegisterBlock& block)
 {
     block.ax = make_word(alternate_select_service, 0x00);
     block.bx = ega_information_subfunction;
     video_bios_call(block);
-    if (low_byte(block.bx) > 3) return {ReadingSource::none, 0};
+    if (low_byte(block.bx) > 3 || (read_bios_data_byte(ega_control_offset) & ega_inactive_bit) != 0) {
+        return {ReadingSource::none, 0};
+    }
     const std::uint8_t switches = low_byte(block.cx) & 0x0Fu;
     const bool high_resolution = switches == 0x03 || switches == 0x09;
     return displays(high_byte(block.bx) == 1 || high_resolution || is_monochrome_mode() ? 350
@@ -70,6 +78,7 @@ ScanLineReading read_displayed_scan_lines()
     }
 
     // An EGA, named as the active display or not: its BIOS answers for it.
+    // Where no EGA is active, the mode tells the adapter that is.
     const ScanLineReading ega = ega_scan_lines(block);
     if (ega.source == ReadingSource::adapter || display_named) return ega;
     return displays(is_monochrome_mode() ? 350 : 200);

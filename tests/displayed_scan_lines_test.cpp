@@ -73,12 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"VgaInMode7", BiosKind::honours_selection, 0x07, 400, {0x1A}, {}, vga_accesses},
         KindCase{"VgaIn40Columns", BiosKind::ignores_selection, 0x01, 400, {0x1A}, {}, vga_accesses},
         // The enhanced display at high resolution: the switches alone tell.
-        KindCase{"EgaEnhancedDisplay", BiosKind::ega, 0xFF, 350, {0x1A, 0x12}, {}, 0},
-        KindCase{"EgaEnhancedDisplayInMode7", BiosKind::ega, 0x07, 350, {0x1A, 0x12}, {}, 0},
-        KindCase{"Ega200LineDisplay", BiosKind::ega_200, 0xFF, 200, {0x1A, 0x12}, {0x49}, 0},
-        KindCase{"Ega200LineDisplayInMode1", BiosKind::ega_200, 0x01, 200, {0x1A, 0x12}, {0x49}, 0},
+        KindCase{"EgaEnhancedDisplay", BiosKind::ega, 0xFF, 350, {0x1A, 0x12}, {0x87}, 0},
+        KindCase{"EgaEnhancedDisplayInMode7", BiosKind::ega, 0x07, 350, {0x1A, 0x12}, {0x87}, 0},
+        KindCase{"Ega200LineDisplay", BiosKind::ega_200, 0xFF, 200, {0x1A, 0x12}, {0x87, 0x49}, 0},
+        KindCase{"Ega200LineDisplayInMode1", BiosKind::ega_200, 0x01, 200, {0x1A, 0x12}, {0x87, 0x49}, 0},
         // BH says monochrome: the mode need not be read.
-        KindCase{"Ega200LineDisplayInMode7", BiosKind::ega_200, 0x07, 350, {0x1A, 0x12}, {}, 0},
+        KindCase{"Ega200LineDisplayInMode7", BiosKind::ega_200, 0x07, 350, {0x1A, 0x12}, {0x87}, 0},
         KindCase{"Mcga", BiosKind::mcga, 0xFF, 400, {0x1A}, {}, 0},
         KindCase{"Cga", BiosKind::cga, 0xFF, 200, {0x1A, 0x12}, {0x49}, 0},
         KindCase{"CgaIn40Columns", BiosKind::cga, 0x00, 200, {0x1A, 0x12}, {0x49}, 0},

@@ -271,13 +271,13 @@ INSTANTIATE_TEST_SUITE_P(
             {{"400"}, 0, report("400"), 400},
             {{"300"}, 1, error_output, 400}}},
         // Byte 0x89 says 400 throughout, as DOSBox leaves it: never trusted.
-        SequenceCase{"EgaEnhancedDisplay", BiosKind::ega, ega_identification, {0x89}, 0, {
+        SequenceCase{"EgaEnhancedDisplay", BiosKind::ega, ega_identification, {0x89, 0x87}, 0, {
             {{}, 0, report("350"), 350},
             {{"200"}, 3, report("350"), 350},
             {{"350"}, 0, report("350"), 350},
             {{"400"}, 3, report("350"), 350},
             {{"300"}, 1, error_output, 350}}},
-        SequenceCase{"Ega200LineDisplay", BiosKind::ega_200, ega_identification, {0x89, 0x49}, 0, {
+        SequenceCase{"Ega200LineDisplay", BiosKind::ega_200, ega_identification, {0x89, 0x87, 0x49}, 0, {
             {{}, 0, report("200"), 200},
             {{"200"}, 0, report("200"), 200},
             {{"350"}, 3, report("200"), 200},
