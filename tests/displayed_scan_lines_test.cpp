@@ -143,13 +143,19 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCodeCase{0xFF, none, 0, {0x1A}}));           // unknown
 // clang-format on
 
-TEST(DisplayCodeOfAnEga, NamesNoCountWhereNoEgaBiosAnswers)
+// Service 0x1A names an EGA, but no EGA BIOS answers for it: as on any PC
+// older than the VGA, the mode tells a monochrome display from a colour one.
+TEST(DisplayCodeOfAnEga, FallsBackOnTheModeWhereNoEgaBiosAnswers)
 {
     power_on(BiosKind::cga);
     simulated_pc().display_combination = true;
     simulated_pc().display_code = 0x04;
-    EXPECT_EQ(read_displayed_scan_lines().source, ReadingSource::none);
-    EXPECT_EQ(services_called(), (std::vector<std::uint8_t>{0x1A, 0x12}));
+    EXPECT_EQ(read_displayed_scan_lines().count, 200);
+    EXPECT_EQ(read_displayed_scan_lines().source, ReadingSource::adapter);
+    power_on(BiosKind::mda);
+    simulated_pc().display_combination = true;
+    simulated_pc().display_code = 0x05;
+    EXPECT_EQ(read_displayed_scan_lines().count, 350);
 }
 
 struct SwitchCase {
@@ -186,5 +192,24 @@ INSTANTIATE_TEST_SUITE_P(
                     // Only the low four bits are switch settings.
                     SwitchCase{0xF9, 350}, SwitchCase{0x13, 350}, SwitchCase{0x90, 200}));
 // clang-format on
+
+// An EGA beside an MDA or a CGA: its BIOS answers service 0x12/0x10 for the
+// EGA whichever adapter is active, and bit 3 of byte 0x87 says that the EGA
+// is not. Then the active adapter's own count is the reading: 350 for the
+// monochrome one in mode 7, 200 for the colour one, whatever the EGA's
+// display and switches would give.
+TEST(EgaBesideAnotherAdapter, ReadsTheActiveAdapterWhileTheEgaIsInactive)
+{
+    power_on(BiosKind::ega);  // switches 0x9: the EGA itself displays 350
+    simulated_pc().bios_data[0x87] |= 0x08u;
+    EXPECT_EQ(read_displayed_scan_lines().count, 200);
+    set_mode(0x07);
+    simulated_pc().bios_data[0x87] |= 0x08u;
+    EXPECT_EQ(read_displayed_scan_lines().count, 350);
+
+    simulated_pc().bios_data[0x87] &= static_cast<std::uint8_t>(~0x08u);
+    set_mode(0x03);
+    EXPECT_EQ(read_displayed_scan_lines().count, 350);
+}
 
 }  // namespace
