@@ -44,11 +44,14 @@ add_com_program(VRES ${VRES_CORE_SOURCES}
                 platform/dos/video_bios.cpp
                 platform/dos/video_bios_call.S
                 platform/dos/vres_entry.cpp)
-add_com_program(PROBE app/decimal_format.cpp app/standard_output.cpp
+add_com_program(PROBE app/decimal_conversion.cpp app/decimal_format.cpp
+                app/standard_output.cpp
+                platform/dos/command_tail.cpp
                 platform/dos/port_io.cpp
                 platform/dos/video_bios.cpp
                 platform/dos/video_bios_call.S
-                platform/dos/probe/crtc_probe.cpp)
+                platform/dos/probe/crtc_probe.cpp
+                platform/dos/probe/probe_report.cpp)
 
 # A test aid: the boot sector and runner of the boot floppy that stands in
 # for DOS on QEMU and Bochs (tests/pc/make-boot-floppy makes the floppy).

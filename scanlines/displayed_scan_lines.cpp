@@ -1,16 +1,10 @@
 #include "scanlines/displayed_scan_lines.h"
 
 #include "platform/operations.h"
+#include "scanlines/bios_data_area.h"
 #include "scanlines/vga_readback.h"
 
 namespace {
-
-// Offsets in the BIOS data area (segment 0x0040): the current video mode, and
-// the EGA's control byte, whose bit 3 is set while the EGA is not the active
-// display (an MDA or a CGA beside it is).
-constexpr std::uint16_t video_mode_offset = 0x0049;
-constexpr std::uint16_t ega_control_offset = 0x0087;
-constexpr std::uint8_t ega_inactive_bit = 0x08;
 
 // The monochrome text mode of an MDA, a Hercules card and an EGA on a
 // monochrome display, at 350 lines.
@@ -34,7 +28,10 @@ constexpr std::uint8_t mcga_analog_colour_display = 0x0C;
 
 constexpr ScanLineReading displays(ScanLineCount lines) { return {ReadingSource::adapter, lines}; }
 
-bool is_monochrome_mode() { return read_bios_data_byte(video_mode_offset) == monochrome_text_mode; }
+bool is_monochrome_mode()
+{
+    return read_bios_data_byte(bios_data::video_mode) == monochrome_text_mode;
+}
 
 // What an adapter older than the VGA displays. An EGA BIOS answers service
 // 0x12/0x10 with its memory size in BL (0 to 3; where none answers, BL stays
@@ -47,8 +44,9 @@ ScanLineReading read_pre_vga_scan_lines(RegisterBlock& block)
     block.ax = make_word(alternate_select_service, 0x00);
     block.bx = ega_information_subfunction;
     video_bios_call(block);
-    const bool ega_active = low_byte(block.bx) <= 3 &&
-                            (read_bios_data_byte(ega_control_offset) & ega_inactive_bit) == 0;
+    const bool ega_active =
+        low_byte(block.bx) <= 3 &&
+        (read_bios_data_byte(bios_data::ega_control) & bios_data::ega_inactive_bit) == 0;
     const std::uint8_t switches = low_byte(block.cx) & 0x0Fu;
     const bool high_resolution = switches == 0x03 || switches == 0x09;
     if (ega_active && (high_byte(block.bx) == 1 || high_resolution)) return displays(350);

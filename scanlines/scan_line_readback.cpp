@@ -1,5 +1,6 @@
 #include "scanlines/scan_line_readback.h"
 
+#include "scanlines/bios_data_area.h"
 #include "scanlines/displayed_scan_lines.h"
 
 ScanLineReading decode_display_flags(std::uint8_t flags)
@@ -13,7 +14,7 @@ ScanLineReading decode_display_flags(std::uint8_t flags)
 
 ScanLineReading read_scan_lines()
 {
-    const std::uint8_t flags = read_bios_data_byte(display_flags_offset);
+    const std::uint8_t flags = read_bios_data_byte(bios_data::display_flags);
     // Only a VGA BIOS keeps the byte, and some record a selection that their
     // mode set then ignores: what the adapter displays wins over it.
     const ScanLineReading displayed = read_displayed_scan_lines();

@@ -20,9 +20,6 @@ struct ScanLineReading {
     ScanLineCount count;  // meaningful unless source is none
 };
 
-// Offset of the display flags byte in the BIOS data area (segment 0x0040).
-constexpr std::uint16_t display_flags_offset = 0x0089;
-
 // Decodes bits 7 and 4 of the display flags byte.
 ScanLineReading decode_display_flags(std::uint8_t flags);
 

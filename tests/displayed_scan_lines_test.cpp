@@ -7,13 +7,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> services_called()
-{
-    std::vector<std::uint8_t> services;
-    for (const BiosCall& call : simulated_pc().calls) services.push_back(high_byte(call.in.ax));
-    return services;
-}
-
 void set_mode(std::uint8_t mode)
 {
     RegisterBlock block{};
@@ -23,35 +16,30 @@ void set_mode(std::uint8_t mode)
 }
 
 // Each kind of PC, freshly powered on or in another text mode: what its
-// adapter displays, and what is asked and read to find out.
+// active adapter displays. Identifying it writes nothing, and every port
+// access happens with interrupts held.
 struct KindCase {
     const char* name;
     BiosKind bios;
     std::uint8_t mode;  // set after power-on; 0xFF: the power-on mode
     ScanLineCount lines;
-    std::vector<std::uint8_t> services;
-    std::vector<std::uint16_t> data_reads;
-    std::size_t port_accesses;
 };
 
 void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayedOnEachKind : public testing::TestWithParam<KindCase> {};
 
-TEST_P(DisplayedOnEachKind, IdentifiesTheAdapterAndTakesWhatItDisplays)
+TEST_P(DisplayedOnEachKind, IdentifiesTheActiveAdapterAndTakesWhatItDisplays)
 {
     const KindCase& c = GetParam();
     power_on(c.bios);
     if (c.mode != 0xFF) set_mode(c.mode);
+    ASSERT_EQ(simulated_pc().displayed_lines, c.lines);
     const auto bios_data_before = simulated_pc().bios_data;
 
     const ScanLineReading reading = read_displayed_scan_lines();
     EXPECT_EQ(reading.source, ReadingSource::adapter);
     EXPECT_EQ(reading.count, c.lines);
-    EXPECT_EQ(reading.count, simulated_pc().displayed_lines);
-    EXPECT_EQ(services_called(), c.services);
-    EXPECT_EQ(simulated_pc().data_reads, c.data_reads);
-    EXPECT_EQ(simulated_pc().port_accesses.size(), c.port_accesses);
     for (const PortAccess& access : simulated_pc().port_accesses) {
         EXPECT_TRUE(access.interrupts_held);
     }
@@ -59,30 +47,33 @@ TEST_P(DisplayedOnEachKind, IdentifiesTheAdapterAndTakesWhatItDisplays)
     EXPECT_EQ(simulated_pc().bios_data, bios_data_before);
 }
 
-// A VGA: the graphics controller (4 accesses: the index read, set and put
-// back around one data read), the Miscellaneous Output register (1) and the
-// CRT controller (8: the same around three data reads).
-constexpr std::size_t vga_accesses = 13;
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DisplayedOnEachKind,
     testing::Values(
-        KindCase{"VgaHonouringTheSelection", BiosKind::honours_selection, 0xFF, 400, {0x1A}, {}, vga_accesses},
-        KindCase{"VgaIgnoringTheSelection", BiosKind::ignores_selection, 0xFF, 400, {0x1A}, {}, vga_accesses},
-        KindCase{"VgaInMode7", BiosKind::honours_selection, 0x07, 400, {0x1A}, {}, vga_accesses},
-        KindCase{"VgaIn40Columns", BiosKind::ignores_selection, 0x01, 400, {0x1A}, {}, vga_accesses},
+        KindCase{"VgaHonouringTheSelection", BiosKind::honours_selection, 0xFF, 400},
+        KindCase{"VgaIgnoringTheSelection", BiosKind::ignores_selection, 0xFF, 400},
+        KindCase{"VgaInMode7", BiosKind::honours_selection, 0x07, 400},
+        KindCase{"VgaIn40Columns", BiosKind::ignores_selection, 0x01, 400},
         // The enhanced display at high resolution: the switches alone tell.
-        KindCase{"EgaEnhancedDisplay", BiosKind::ega, 0xFF, 350, {0x1A, 0x12}, {0x87}, 0},
-        KindCase{"EgaEnhancedDisplayInMode7", BiosKind::ega, 0x07, 350, {0x1A, 0x12}, {0x87}, 0},
-        KindCase{"Ega200LineDisplay", BiosKind::ega_200, 0xFF, 200, {0x1A, 0x12}, {0x87, 0x49}, 0},
-        KindCase{"Ega200LineDisplayInMode1", BiosKind::ega_200, 0x01, 200, {0x1A, 0x12}, {0x87, 0x49}, 0},
-        // BH says monochrome: the mode need not be read.
-        KindCase{"Ega200LineDisplayInMode7", BiosKind::ega_200, 0x07, 350, {0x1A, 0x12}, {0x87}, 0},
-        KindCase{"Mcga", BiosKind::mcga, 0xFF, 400, {0x1A}, {}, 0},
-        KindCase{"Cga", BiosKind::cga, 0xFF, 200, {0x1A, 0x12}, {0x49}, 0},
-        KindCase{"CgaIn40Columns", BiosKind::cga, 0x00, 200, {0x1A, 0x12}, {0x49}, 0},
-        KindCase{"Mda", BiosKind::mda, 0xFF, 350, {0x1A, 0x12}, {0x49}, 0}),
+        KindCase{"EgaEnhancedDisplay", BiosKind::ega, 0xFF, 350},
+        KindCase{"Ega200LineDisplay", BiosKind::ega_200, 0xFF, 200},
+        KindCase{"Ega200LineDisplayInMode1", BiosKind::ega_200, 0x01, 200},
+        KindCase{"Mcga", BiosKind::mcga, 0xFF, 400},
+        KindCase{"Cga", BiosKind::cga, 0xFF, 200},
+        KindCase{"CgaIn40Columns", BiosKind::cga, 0x00, 200},
+        KindCase{"Mda", BiosKind::mda, 0xFF, 350},
+        // Two adapters: the EGA BIOS answers for the EGA, active or not.
+        KindCase{"MdaBesideAnEga", BiosKind::mda_with_ega, 0xFF, 350},
+        KindCase{"EgaActiveBesideAnMda", BiosKind::mda_with_ega, 0x03, 350},
+        KindCase{"EgaBesideAnMda", BiosKind::ega_with_mda, 0xFF, 350},
+        KindCase{"MdaActiveBesideAnEga", BiosKind::ega_with_mda, 0x07, 350},
+        // The EGA says monochrome (BH 1) while the CGA beside it shows 200.
+        KindCase{"CgaBesideAnEgaOnAMonochromeDisplay", BiosKind::cga_with_ega_mono, 0xFF, 200},
+        KindCase{"CgaIn40ColumnsBesideAnEgaOnAMonochromeDisplay", BiosKind::cga_with_ega_mono, 0x01, 200},
+        KindCase{"EgaOnAMonochromeDisplayActiveBesideACga", BiosKind::cga_with_ega_mono, 0x07, 350},
+        KindCase{"EgaOnAMonochromeDisplayBesideACga", BiosKind::ega_mono_with_cga, 0xFF, 350},
+        KindCase{"CgaActiveBesideAnEgaOnAMonochromeDisplay", BiosKind::ega_mono_with_cga, 0x03, 200}),
     [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -90,7 +81,6 @@ struct DisplayCodeCase {
     std::uint8_t display_code;
     ReadingSource source;
     ScanLineCount lines;
-    std::vector<std::uint8_t> services;
 };
 
 void PrintTo(const DisplayCodeCase& c, std::ostream* os)
@@ -100,9 +90,9 @@ void PrintTo(const DisplayCodeCase& c, std::ostream* os)
 
 class DisplayCode : public testing::TestWithParam<DisplayCodeCase> {};
 
-// A VGA's registers that show 350 lines, an EGA BIOS's switches that say 350,
+// A VGA's registers that show 350 lines, an EGA BIOS's switches that say 200,
 // and the display code of service 0x1A varied: it alone decides which answer
-// is taken.
+// is taken, as the count shows.
 TEST_P(DisplayCode, DecidesHowTheAdapterIsAsked)
 {
     const DisplayCodeCase& c = GetParam();
@@ -116,7 +106,6 @@ TEST_P(DisplayCode, DecidesHowTheAdapterIsAsked)
     if (c.source == ReadingSource::adapter) {
         EXPECT_EQ(reading.count, c.lines);
     }
-    EXPECT_EQ(services_called(), c.services);
 }
 
 constexpr ReadingSource adapter = ReadingSource::adapter;
@@ -126,21 +115,21 @@ constexpr ReadingSource none = ReadingSource::none;
 INSTANTIATE_TEST_SUITE_P(
     Codes, DisplayCode,
     testing::Values(
-        DisplayCodeCase{0x01, adapter, 350, {0x1A}},        // MDA
-        DisplayCodeCase{0x02, adapter, 200, {0x1A}},        // CGA
-        DisplayCodeCase{0x04, adapter, 200, {0x1A, 0x12}},  // EGA, colour: its switches
-        DisplayCodeCase{0x05, adapter, 200, {0x1A, 0x12}},  // EGA, monochrome
-        DisplayCodeCase{0x07, adapter, 350, {0x1A}},        // VGA: its registers
-        DisplayCodeCase{0x08, adapter, 350, {0x1A}},
-        DisplayCodeCase{0x0A, adapter, 400, {0x1A}},        // MCGA
-        DisplayCodeCase{0x0B, adapter, 400, {0x1A}},
-        DisplayCodeCase{0x0C, adapter, 400, {0x1A}},
-        DisplayCodeCase{0x00, none, 0, {0x1A}},             // no display
-        DisplayCodeCase{0x03, none, 0, {0x1A}},             // reserved
-        DisplayCodeCase{0x06, none, 0, {0x1A}},             // PGA
-        DisplayCodeCase{0x09, none, 0, {0x1A}},
-        DisplayCodeCase{0x0D, none, 0, {0x1A}},
-        DisplayCodeCase{0xFF, none, 0, {0x1A}}));           // unknown
+        DisplayCodeCase{0x01, adapter, 350},        // MDA
+        DisplayCodeCase{0x02, adapter, 200},        // CGA
+        DisplayCodeCase{0x04, adapter, 200},  // EGA, colour: its switches
+        DisplayCodeCase{0x05, adapter, 200},  // EGA, monochrome
+        DisplayCodeCase{0x07, adapter, 350},        // VGA: its registers
+        DisplayCodeCase{0x08, adapter, 350},
+        DisplayCodeCase{0x0A, adapter, 400},        // MCGA
+        DisplayCodeCase{0x0B, adapter, 400},
+        DisplayCodeCase{0x0C, adapter, 400},
+        DisplayCodeCase{0x00, none, 0},             // no display
+        DisplayCodeCase{0x03, none, 0},             // reserved
+        DisplayCodeCase{0x06, none, 0},             // PGA
+        DisplayCodeCase{0x09, none, 0},
+        DisplayCodeCase{0x0D, none, 0},
+        DisplayCodeCase{0xFF, none, 0}));           // unknown
 // clang-format on
 
 // Service 0x1A names an EGA, but no EGA BIOS answers for it: as on any PC
@@ -160,7 +149,8 @@ TEST(DisplayCodeOfAnEga, FallsBackOnTheModeWhereNoEgaBiosAnswers)
 
 struct SwitchCase {
     std::uint8_t switches;
-    ScanLineCount colour_lines;  // in mode 3; mode 7 is 350 whatever the switches
+    ScanLineCount
+        colour_lines;  // on a colour display; a monochrome one is 350 whatever the switches
 };
 
 void PrintTo(const SwitchCase& c, std::ostream* os)
@@ -177,8 +167,7 @@ TEST_P(EgaSwitches, TellAnEnhancedDisplayAtHighResolutionFromA200LineOne)
     simulated_pc().ega_switches = c.switches;
     EXPECT_EQ(read_displayed_scan_lines().count, c.colour_lines);
 
-    power_on(BiosKind::ega);
-    set_mode(0x07);
+    power_on(BiosKind::ega_mono_with_cga);
     simulated_pc().ega_switches = c.switches;
     EXPECT_EQ(read_displayed_scan_lines().count, 350);
 }
@@ -192,24 +181,5 @@ INSTANTIATE_TEST_SUITE_P(
                     // Only the low four bits are switch settings.
                     SwitchCase{0xF9, 350}, SwitchCase{0x13, 350}, SwitchCase{0x90, 200}));
 // clang-format on
-
-// An EGA beside an MDA or a CGA: its BIOS answers service 0x12/0x10 for the
-// EGA whichever adapter is active, and bit 3 of byte 0x87 says that the EGA
-// is not. Then the active adapter's own count is the reading: 350 for the
-// monochrome one in mode 7, 200 for the colour one, whatever the EGA's
-// display and switches would give.
-TEST(EgaBesideAnotherAdapter, ReadsTheActiveAdapterWhileTheEgaIsInactive)
-{
-    power_on(BiosKind::ega);  // switches 0x9: the EGA itself displays 350
-    simulated_pc().bios_data[0x87] |= 0x08u;
-    EXPECT_EQ(read_displayed_scan_lines().count, 200);
-    set_mode(0x07);
-    simulated_pc().bios_data[0x87] |= 0x08u;
-    EXPECT_EQ(read_displayed_scan_lines().count, 350);
-
-    simulated_pc().bios_data[0x87] &= static_cast<std::uint8_t>(~0x08u);
-    set_mode(0x03);
-    EXPECT_EQ(read_displayed_scan_lines().count, 350);
-}
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/printable.h"
+#include "tests/vres_output.h"
 
 extern char** environ;
 
@@ -74,12 +75,9 @@ Finished run_program(const std::vector<std::string>& arguments, const char* bios
     return finished;
 }
 
-const std::string error_line = "\nError: Scan lines value should be 200, 350, or 400\n";
+const std::string error_line = error_text("\n");
 
-std::string report(const std::string& count)
-{
-    return "\nCurrent vertical resolution (scan lines) is " + count + "\n";
-}
+std::string report(const std::string& count) { return report_text(count, "\n"); }
 
 struct ProgramCase {
     const char* bios;  // VRES_BIOS, or null for none
@@ -109,7 +107,8 @@ TEST_P(HostProgram, PrintsExactlyTheExpectedBytes)
 
 const std::string unknown_bios =
     "vres: VRES_BIOS names no simulated BIOS: use honours-selection, ignores-selection, ega, "
-    "ega-200, mcga, cga or mda\n";
+    "ega-200, mcga, cga, mda, mda-with-ega, ega-with-mda, cga-with-ega-mono or "
+    "ega-mono-with-cga\n";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
@@ -133,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"mcga", {"350"}, 3, report("400"), ""},
         ProgramCase{"cga", {"200"}, 0, report("200"), ""},
         ProgramCase{"mda", {"400"}, 3, report("350"), ""},
+        ProgramCase{"mda-with-ega", {"200"}, 3, report("350"), ""},
+        ProgramCase{"ega-with-mda", {}, 0, report("350"), ""},
+        ProgramCase{"cga-with-ega-mono", {"350"}, 3, report("200"), ""},
+        ProgramCase{"ega-mono-with-cga", {"350"}, 0, report("350"), ""},
         // An unknown kind runs nothing: not even a rejected argument is looked at.
         ProgramCase{"ignores", {"200"}, 64, "", unknown_bios},
         ProgramCase{"EGA", {"300"}, 64, "", unknown_bios}));

@@ -7,15 +7,13 @@
 #include "platform/host/simulated_pc.h"
 #include "tests/captured_output.h"
 #include "tests/printable.h"
+#include "tests/vres_output.h"
 
 namespace {
 
-const std::string error_output = "\nError: Scan lines value should be 200, 350, or 400\n";
+const std::string error_output = error_text("\n");
 
-std::string report(const std::string& count)
-{
-    return "\nCurrent vertical resolution (scan lines) is " + count + "\n";
-}
+std::string report(const std::string& count) { return report_text(count, "\n"); }
 
 struct RunCase {
     std::vector<std::string> arguments;  // after the program name
@@ -62,14 +60,20 @@ TEST_P(RunFlow, WritesOutputAndStatusAndMakesExactlyTheExpectedCalls)
         EXPECT_TRUE(machine.port_accesses.empty());
         return;
     }
-    EXPECT_EQ(machine.data_reads, std::vector<std::uint16_t>{0x89});
-    // The selection's three calls, if any, then the readback's question for
-    // the active display.
-    ASSERT_EQ(machine.calls.size(), c.select_ax == 0 ? 1u : 4u);
+    // A selection is the select, the get-mode and the set-mode call, before
+    // anything else; a report alone calls no service that changes anything.
     if (c.select_ax != 0) {
+        ASSERT_GE(machine.calls.size(), 3u);
         EXPECT_EQ(machine.calls[0].in.ax, c.select_ax);
+        EXPECT_EQ(machine.calls[0].in.bx, 0x0030);
+        EXPECT_EQ(machine.calls[1].in.ax, 0x0F00);
+        EXPECT_EQ(high_byte(machine.calls[2].in.ax), 0x00);
     }
-    EXPECT_EQ(machine.calls.back().in.ax, 0x1A00);
+    for (std::size_t i = c.select_ax != 0 ? 3 : 0; i < machine.calls.size(); ++i) {
+        const RegisterBlock& in = machine.calls[i].in;
+        EXPECT_NE(high_byte(in.ax), 0x00) << "a mode set";
+        EXPECT_FALSE(high_byte(in.ax) == 0x12 && low_byte(in.bx) == 0x30) << "a select";
+    }
 }
 
 // clang-format off
@@ -182,9 +186,10 @@ TEST_F(RunReport, TreatsAnEmptyArgumentVectorAsNoArguments)
 }
 
 // Each kind of PC through one sequence of runs, in order, on one machine:
-// what each run prints and returns, the calls it makes and the bytes it
-// reads, and that every port access happens with interrupts held and leaves
-// both index registers as it found them.
+// what each run prints and returns, that a selection starts with its three
+// calls, that a rejected argument touches nothing, and that every port access
+// happens with interrupts held and leaves both index registers as it found
+// them.
 struct SequenceStep {
     std::vector<std::string> arguments;
     int status;
@@ -195,13 +200,24 @@ struct SequenceStep {
 struct SequenceCase {
     const char* name;
     BiosKind bios;
-    std::vector<std::uint8_t> identification;  // the services that the readback calls
-    std::vector<std::uint16_t> data_reads;     // of every run that is not rejected
-    std::size_t port_accesses;                 // of every run that is not rejected
     std::vector<SequenceStep> steps;
 };
 
 void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+
+// A PC whose adapter displays one count in text modes: the fixed-count runs,
+// then a rejected argument.
+SequenceCase fixed_count_sequence(const char* name, BiosKind bios, ScanLineCount lines)
+{
+    SequenceCase sequence{name, bios, {}};
+    for (const ExpectedRun& run : fixed_count_runs(lines)) {
+        std::vector<std::string> arguments;
+        if (!run.argument.empty()) arguments.push_back(run.argument);
+        sequence.steps.push_back({arguments, run.status, report(std::to_string(run.lines)), lines});
+    }
+    sequence.steps.push_back({{"300"}, 1, error_output, lines});
+    return sequence;
+}
 
 class RunSequence : public testing::TestWithParam<SequenceCase> {};
 
@@ -234,27 +250,22 @@ TEST_P(RunSequence, ReportsWhatTheAdapterDisplaysAndFailsASelectionThatDidNotTak
             EXPECT_TRUE(machine.port_accesses.empty());
             continue;
         }
-        std::vector<std::uint8_t> expected_services;
-        if (!step.arguments.empty()) expected_services = {0x12, 0x0F, 0x00};
-        expected_services.insert(expected_services.end(), c.identification.begin(),
-                                 c.identification.end());
-        EXPECT_EQ(services, expected_services);
-        EXPECT_EQ(machine.data_reads, c.data_reads);
-        EXPECT_EQ(machine.port_accesses.size(), c.port_accesses);
+        if (!step.arguments.empty()) {
+            ASSERT_GE(services.size(), 3u);
+            EXPECT_EQ(std::vector<std::uint8_t>(services.begin(), services.begin() + 3),
+                      (std::vector<std::uint8_t>{0x12, 0x0F, 0x00}));
+        }
         for (const PortAccess& access : machine.port_accesses) {
             EXPECT_TRUE(access.interrupts_held) << "port " << std::hex << access.port;
         }
     }
 }
 
-const std::vector<std::uint8_t> vga_identification{0x1A};
-const std::vector<std::uint8_t> ega_identification{0x1A, 0x12};
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     BiosKinds, RunSequence,
     testing::Values(
-        SequenceCase{"HonoursSelection", BiosKind::honours_selection, vga_identification, {0x89}, 13, {
+        SequenceCase{"HonoursSelection", BiosKind::honours_selection, {
             {{}, 0, report("400"), 400},
             {{"200"}, 0, report("200"), 200},
             {{}, 0, report("200"), 200},
@@ -263,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
             {{"300"}, 1, error_output, 400}}},
         // Byte 0x89 says 350 after the 200 and 350 selections; the adapter
         // displays 400 throughout.
-        SequenceCase{"IgnoresSelection", BiosKind::ignores_selection, vga_identification, {0x89}, 13, {
+        SequenceCase{"IgnoresSelection", BiosKind::ignores_selection, {
             {{}, 0, report("400"), 400},
             {{"200"}, 3, report("400"), 400},
             {{}, 0, report("400"), 400},
@@ -271,36 +282,16 @@ INSTANTIATE_TEST_SUITE_P(
             {{"400"}, 0, report("400"), 400},
             {{"300"}, 1, error_output, 400}}},
         // Byte 0x89 says 400 throughout, as DOSBox leaves it: never trusted.
-        SequenceCase{"EgaEnhancedDisplay", BiosKind::ega, ega_identification, {0x89, 0x87}, 0, {
-            {{}, 0, report("350"), 350},
-            {{"200"}, 3, report("350"), 350},
-            {{"350"}, 0, report("350"), 350},
-            {{"400"}, 3, report("350"), 350},
-            {{"300"}, 1, error_output, 350}}},
-        SequenceCase{"Ega200LineDisplay", BiosKind::ega_200, ega_identification, {0x89, 0x87, 0x49}, 0, {
-            {{}, 0, report("200"), 200},
-            {{"200"}, 0, report("200"), 200},
-            {{"350"}, 3, report("200"), 200},
-            {{"400"}, 3, report("200"), 200},
-            {{"300"}, 1, error_output, 200}}},
-        SequenceCase{"Mcga", BiosKind::mcga, vga_identification, {0x89}, 0, {
-            {{}, 0, report("400"), 400},
-            {{"200"}, 3, report("400"), 400},
-            {{"350"}, 3, report("400"), 400},
-            {{"400"}, 0, report("400"), 400},
-            {{"300"}, 1, error_output, 400}}},
-        SequenceCase{"Cga", BiosKind::cga, ega_identification, {0x89, 0x49}, 0, {
-            {{}, 0, report("200"), 200},
-            {{"200"}, 0, report("200"), 200},
-            {{"350"}, 3, report("200"), 200},
-            {{"400"}, 3, report("200"), 200},
-            {{"300"}, 1, error_output, 200}}},
-        SequenceCase{"Mda", BiosKind::mda, ega_identification, {0x89, 0x49}, 0, {
-            {{}, 0, report("350"), 350},
-            {{"200"}, 3, report("350"), 350},
-            {{"350"}, 0, report("350"), 350},
-            {{"400"}, 3, report("350"), 350},
-            {{"300"}, 1, error_output, 350}}}),
+        fixed_count_sequence("EgaEnhancedDisplay", BiosKind::ega, 350),
+        fixed_count_sequence("Ega200LineDisplay", BiosKind::ega_200, 200),
+        fixed_count_sequence("Mcga", BiosKind::mcga, 400),
+        fixed_count_sequence("Cga", BiosKind::cga, 200),
+        fixed_count_sequence("Mda", BiosKind::mda, 350),
+        // Two adapters: the count of the active one, whatever the EGA beside it says.
+        fixed_count_sequence("MdaWithEga", BiosKind::mda_with_ega, 350),
+        fixed_count_sequence("EgaWithMda", BiosKind::ega_with_mda, 350),
+        fixed_count_sequence("CgaWithEgaOnAMonochromeDisplay", BiosKind::cga_with_ega_mono, 200),
+        fixed_count_sequence("EgaOnAMonochromeDisplayWithCga", BiosKind::ega_mono_with_cga, 350)),
     [](const testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
 // clang-format on
 

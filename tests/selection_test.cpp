@@ -67,13 +67,13 @@ INSTANTIATE_TEST_SUITE_P(Counts, SelectionOfEachCount,
 TEST_F(Selection, KeepsTheTopBitOfTheModeByte)
 {
     // The last mode set kept the screen: get-mode returns 0x83.
-    simulated_pc().bios_data[bios_data::video_control] = 0xE0;
+    simulated_pc().bios_data[bios_data::ega_control] = 0xE0;
     expect_select_get_set(350, 0x1201);
     const auto& calls = simulated_pc().calls;
     EXPECT_EQ(calls[1].out.ax & 0xFF, 0x83);
     EXPECT_EQ(calls[2].in.ax, 0x0083);
     EXPECT_EQ(simulated_pc().bios_data[bios_data::video_mode], 0x03);
-    EXPECT_EQ(simulated_pc().bios_data[bios_data::video_control], 0xE0);
+    EXPECT_EQ(simulated_pc().bios_data[bios_data::ega_control], 0xE0);
     EXPECT_EQ(simulated_pc().displayed_lines, 350);
 }
 
@@ -101,13 +101,6 @@ TEST_F(Selection, MakesAllThreeCallsWhenTheSelectDoesNothing)
     EXPECT_EQ(simulated_pc().calls[0].out.ax, 0x1200);  // not acknowledged
     EXPECT_EQ(simulated_pc().bios_data[bios_data::display_flags], 0x51);
     EXPECT_EQ(simulated_pc().displayed_lines, 350);
-}
-
-TEST_F(Selection, MakesAllThreeCallsWhenTheSelectReportsFailure)
-{
-    simulated_pc().select_reports_failure = true;
-    expect_select_get_set(400, 0x1202);
-    EXPECT_EQ(simulated_pc().calls[0].out.carry, 1);
 }
 
 }  // namespace

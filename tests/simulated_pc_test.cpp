@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "platform/host/simulated_pc.h"
 
 namespace {
@@ -58,7 +62,7 @@ TEST(SimulatedPc, GetModeReturnsModeWithKeepBitColumnsAndPage)
 {
     power_on(BiosKind::honours_selection);
     auto& data = simulated_pc().bios_data;
-    data[bios_data::video_control] = 0xE0;
+    data[bios_data::ega_control] = 0xE0;
     data[bios_data::active_page] = 3;
     const RegisterBlock out = call(0x0F00, 0x1234);
     EXPECT_EQ(out.ax, 0x5083);
@@ -71,11 +75,11 @@ TEST(SimulatedPc, SetModeRecordsTheKeepBitAndShowsTheSelectedCount)
     simulated_pc().bios_data[bios_data::display_flags] = 0x80;
     call(0x0083, 0);
     EXPECT_EQ(simulated_pc().bios_data[bios_data::video_mode], 0x03);
-    EXPECT_EQ(simulated_pc().bios_data[bios_data::video_control], 0xE0);
+    EXPECT_EQ(simulated_pc().bios_data[bios_data::ega_control], 0xE0);
     EXPECT_EQ(simulated_pc().displayed_lines, 200);
 
     call(0x0012, 0);  // a graphics mode has its own count
-    EXPECT_EQ(simulated_pc().bios_data[bios_data::video_control], 0x60);
+    EXPECT_EQ(simulated_pc().bios_data[bios_data::ega_control], 0x60);
     EXPECT_EQ(simulated_pc().displayed_lines, 480);
 }
 
@@ -86,7 +90,7 @@ TEST(SimulatedPc, PowersOnInMode3At400LinesAndLogsEveryCall)
     EXPECT_EQ(data[bios_data::video_mode], 0x03);
     EXPECT_EQ(data[bios_data::columns], 80);
     EXPECT_EQ(data[bios_data::active_page], 0);
-    EXPECT_EQ(data[bios_data::video_control], 0x60);
+    EXPECT_EQ(data[bios_data::ega_control], 0x60);
     EXPECT_EQ(data[bios_data::display_flags], 0x51);
     EXPECT_EQ(simulated_pc().displayed_lines, 400);
 
@@ -99,65 +103,100 @@ TEST(SimulatedPc, PowersOnInMode3At400LinesAndLogsEveryCall)
     EXPECT_EQ(simulated_pc().calls[0].out.bx, 0x0007);
 }
 
-// What each kind answers, as measured on DOSBox and DOSBox-X: service 0x1A
-// (AL, BL), service 0x12/0x10 (BH, BL, CL), the Miscellaneous Output register
-// and the mode and lines it powers on with.
-struct KindAnswers {
-    BiosKind bios;
-    std::uint16_t display_combination;  // AL:BL after AX=0x1A00 BX=0
-    std::uint16_t ega_information_bx;   // BX after AX=0x1200 BX=0xFF10
-    std::uint8_t ega_information_cl;
-    std::uint8_t miscellaneous_output;
+// What each kind answers at power-on and after each mode set is compared with
+// the emulated PC it models (tests/dos/simulated_against_emulated_test.cpp);
+// the pairings of two adapters have no emulated PC, so their model is pinned
+// here.
+
+TEST(SimulatedPc, SetsOnlyTheModesThatTheAdapterHas)
+{
+    struct ModeCase {
+        BiosKind bios;
+        std::uint8_t mode;
+        std::uint8_t mode_after;
+    };
+    for (const ModeCase& c :
+         {ModeCase{BiosKind::cga, 0x07, 0x03}, ModeCase{BiosKind::mda, 0x03, 0x07},
+          ModeCase{BiosKind::mcga, 0x07, 0x03},
+          // An EGA on a colour display has no monochrome mode.
+          ModeCase{BiosKind::ega, 0x07, 0x03}, ModeCase{BiosKind::ega_200, 0x07, 0x03}}) {
+        SCOPED_TRACE(bios_kind_name(c.bios));
+        power_on(c.bios);
+        const ScanLineCount lines = simulated_pc().displayed_lines;
+        call(c.mode, 0);
+        EXPECT_EQ(simulated_pc().bios_data[bios_data::video_mode], c.mode_after);
+        EXPECT_EQ(simulated_pc().displayed_lines, lines);
+    }
+}
+
+// The two adapters of a pairing, each mode displayed by its own, as MODE MONO
+// and MODE CO80 switch between them.
+struct PairStep {
     std::uint8_t mode;
     ScanLineCount lines;
+    std::uint8_t ega_control;  // byte 0x87 after the mode set
 };
 
-void PrintTo(const KindAnswers& c, std::ostream* os) { *os << "kind " << static_cast<int>(c.bios); }
+struct PairCase {
+    BiosKind bios;
+    std::uint16_t ega_information_bx;  // whichever adapter is active
+    std::uint8_t ega_switches;
+    std::vector<PairStep> steps;  // the power-on mode first
+};
 
-class EachKind : public testing::TestWithParam<KindAnswers> {};
+void PrintTo(const PairCase& c, std::ostream* os) { *os << bios_kind_name(c.bios); }
 
-TEST_P(EachKind, AnswersAsMeasuredAndPowersOnInItsTextMode)
+class TwoAdapters : public testing::TestWithParam<PairCase> {};
+
+TEST_P(TwoAdapters, DisplayEachModeOnItsOwnAdapterAndTheEgaSaysWhenItIsNotActive)
 {
-    const KindAnswers& c = GetParam();
+    const PairCase& c = GetParam();
     power_on(c.bios);
-    EXPECT_EQ(simulated_pc().bios_data[bios_data::video_mode], c.mode);
-    EXPECT_EQ(simulated_pc().bios_data[bios_data::display_flags], 0x51);
-    EXPECT_EQ(simulated_pc().displayed_lines, c.lines);
-
-    const RegisterBlock combination = call(0x1A00, 0x0000);
-    EXPECT_EQ(make_word(low_byte(combination.ax), low_byte(combination.bx)), c.display_combination);
-    const RegisterBlock ega = call(0x1200, 0xFF10);
-    EXPECT_EQ(ega.bx, c.ega_information_bx);
-    EXPECT_EQ(low_byte(ega.cx), c.ega_information_cl);
-    EXPECT_EQ(read_port_byte(0x3CC), c.miscellaneous_output);
-    EXPECT_EQ(simulated_pc().bios_data[bios_data::display_flags], 0x51);
+    for (const PairStep& step : c.steps) {
+        SCOPED_TRACE(testing::Message() << "mode " << int{step.mode});
+        if (&step != &c.steps.front()) call(step.mode, 0);
+        const auto& data = simulated_pc().bios_data;
+        EXPECT_EQ(data[bios_data::video_mode], step.mode);
+        EXPECT_EQ(simulated_pc().displayed_lines, step.lines);
+        EXPECT_EQ(data[bios_data::ega_control], step.ega_control);
+        EXPECT_EQ(data[bios_data::crtc_port], step.mode == 7 ? 0xB4 : 0xD4);
+        const RegisterBlock ega = call(0x1200, 0xFF10);
+        EXPECT_EQ(ega.bx, c.ega_information_bx);
+        EXPECT_EQ(low_byte(ega.cx), c.ega_switches);
+        EXPECT_NE(low_byte(call(0x1A00, 0).ax), 0x1A);  // no display combination service
+        EXPECT_EQ(read_port_byte(0x3CC), 0xFF);         // nothing to read back
+    }
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, EachKind,
+    Pairings, TwoAdapters,
     testing::Values(
-        KindAnswers{BiosKind::honours_selection, 0x1A08, 0x0003, 0x09, 0x67, 3, 400},
-        KindAnswers{BiosKind::ignores_selection, 0x1A08, 0x0003, 0x09, 0x67, 3, 400},
-        KindAnswers{BiosKind::ega, 0x0000, 0x0003, 0x09, 0xFF, 3, 350},
-        KindAnswers{BiosKind::ega_200, 0x0000, 0x0003, 0x08, 0xFF, 3, 200},
-        KindAnswers{BiosKind::mcga, 0x1A0C, 0xFF10, 0x00, 0xFF, 3, 400},
-        KindAnswers{BiosKind::cga, 0x0000, 0xFF10, 0x00, 0xFF, 3, 200},
-        KindAnswers{BiosKind::mda, 0x0000, 0xFF10, 0x00, 0xFF, 7, 350}));
+        PairCase{BiosKind::mda_with_ega, 0x0003, 0x03, {{7, 350, 0x68}, {3, 350, 0x60}, {1, 350, 0x60}, {7, 350, 0x68}}},
+        PairCase{BiosKind::ega_with_mda, 0x0003, 0x09, {{3, 350, 0x60}, {7, 350, 0x68}, {3, 350, 0x60}}},
+        PairCase{BiosKind::cga_with_ega_mono, 0x0103, 0x05, {{3, 200, 0x6A}, {7, 350, 0x62}, {1, 200, 0x6A}}},
+        PairCase{BiosKind::ega_mono_with_cga, 0x0103, 0x0B, {{7, 350, 0x62}, {3, 200, 0x6A}, {7, 350, 0x62}}}),
+    [](const testing::TestParamInfo<PairCase>& info) {
+        std::string name = bios_kind_name(info.param.bios);
+        for (char& c : name) c = c == '-' ? '_' : c;
+        return name;
+    });
 // clang-format on
 
-TEST(SimulatedPc, SetsOnlyTheModesThatTheAdapterHas)
+TEST(SimulatedPc, NamesEachKindOnceAndFindsItByItsName)
 {
-    power_on(BiosKind::cga);
-    call(0x0007, 0);
-    EXPECT_EQ(simulated_pc().bios_data[bios_data::video_mode], 0x03);
-    power_on(BiosKind::mda);
-    call(0x0003, 0);
-    EXPECT_EQ(simulated_pc().bios_data[bios_data::video_mode], 0x07);
-    power_on(BiosKind::ega_200);
-    call(0x0007, 0);  // a monochrome display: BH says so, at 350 lines
-    EXPECT_EQ(simulated_pc().displayed_lines, 350);
-    EXPECT_EQ(call(0x1200, 0x0010).bx, 0x0103);
+    std::set<std::string> names;
+    for (const BiosKind kind : bios_kinds()) {
+        SCOPED_TRACE(bios_kind_name(kind));
+        EXPECT_TRUE(names.insert(bios_kind_name(kind)).second);
+        BiosKind found = BiosKind::honours_selection;
+        ASSERT_TRUE(bios_kind_named(bios_kind_name(kind), found));
+        EXPECT_EQ(found, kind);
+    }
+    BiosKind untouched = BiosKind::mda;
+    EXPECT_FALSE(bios_kind_named("EGA", untouched));
+    EXPECT_FALSE(bios_kind_named("", untouched));
+    EXPECT_EQ(untouched, BiosKind::mda);
 }
 
 TEST(SimulatedPc, MovesTheCrtcOfAVgaInMode7AndSaysSoInTheMiscOutputRegister)
@@ -166,7 +205,6 @@ TEST(SimulatedPc, MovesTheCrtcOfAVgaInMode7AndSaysSoInTheMiscOutputRegister)
     call(0x0007, 0);
     EXPECT_EQ(read_port_byte(0x3CC) & 0x01, 0);
     EXPECT_EQ(simulated_pc().bios_data[bios_data::crtc_port], 0xB4);
-    EXPECT_EQ(low_byte(call(0x1A00, 0).bx), 0x07);
     write_port_byte(0x3B4, 0x12);
     EXPECT_EQ(read_port_byte(0x3B5), 0x8F);
     EXPECT_EQ(read_port_byte(0x3D5), 0xFF);  // nothing answers at the colour port

@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,9 +13,13 @@ int main(int argc, char* argv[])
     BiosKind bios = BiosKind::honours_selection;
     const char* name = std::getenv("VRES_BIOS");
     if (name != nullptr && *name != '\0' && !bios_kind_named(name, bios)) {
-        std::fprintf(stderr,
-                     "vres: VRES_BIOS names no simulated BIOS: use honours-selection, "
-                     "ignores-selection, ega, ega-200, mcga, cga or mda\n");
+        std::fputs("vres: VRES_BIOS names no simulated BIOS: use ", stderr);
+        const auto kinds = bios_kinds();
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            const char* separator = i == 0 ? "" : i + 1 == kinds.size() ? " or " : ", ";
+            std::fprintf(stderr, "%s%s", separator, bios_kind_name(kinds[i]));
+        }
+        std::fputs("\n", stderr);
         return 64;
     }
     power_on(bios);

@@ -1,46 +1,67 @@
 #include "platform/host/simulated_pc.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+
+#include "scanlines/vga_readback.h"
 
 namespace {
 
 SimulatedPc machine_in_use{};
 
-// The registers of a VGA, where the simulation keeps them.
-constexpr std::uint16_t graphics_controller_index = 0x3CE;
-constexpr std::uint16_t miscellaneous_output_read = 0x3CC;
-constexpr std::uint16_t colour_crtc_index = 0x3D4;
-constexpr std::uint16_t monochrome_crtc_index = 0x3B4;
-constexpr std::uint8_t overflow_register = 0x07;
-constexpr std::uint8_t maximum_scan_line_register = 0x09;
-constexpr std::uint8_t vertical_display_end_register = 0x12;
-constexpr std::uint8_t graphics_miscellaneous_register = 0x06;
+// The adapters that a kind's modes are displayed by.
+enum class Adapter : std::uint8_t { none, vga, ega, mcga, cga, mda };
 
 // What each kind of BIOS and adapter does, as measured.
 struct BiosModel {
+    BiosKind kind;
     const char* name;
-    bool vga;                  // the select service, and registers that read back
+    Adapter colour;            // the adapter of the colour modes
+    Adapter monochrome;        // the adapter of mode 7
     std::uint8_t display;      // service 0x1A's display code; 0xFF: no service 0x1A
     std::uint8_t switches;     // service 0x12/0x10's CL; 0xFF: no such service
     ScanLineCount text_lines;  // colour text modes; 0: as byte 0x89 selects
-    bool colour_modes;         // modes other than mode 7
-    bool monochrome_mode;      // mode 7
+    std::uint8_t power_on_mode;
 };
 
-// In the order of BiosKind.
+constexpr Adapter vga = Adapter::vga;
+constexpr Adapter ega = Adapter::ega;
+constexpr Adapter none = Adapter::none;
+
+// clang-format off
 constexpr BiosModel models[] = {
-    {"honours-selection", true, 0x08, 0x09, 0, true, true},
-    {"ignores-selection", true, 0x08, 0x09, 400, true, true},
-    {"ega", false, 0xFF, 0x09, 350, true, true},
-    {"ega-200", false, 0xFF, 0x08, 200, true, true},
-    {"mcga", false, 0x0C, 0xFF, 400, true, false},
-    {"cga", false, 0xFF, 0xFF, 200, true, false},
-    {"mda", false, 0xFF, 0xFF, 350, false, true},
+    {BiosKind::honours_selection, "honours-selection", vga, vga, 0x08, 0x09, 0, 3},
+    {BiosKind::ignores_selection, "ignores-selection", vga, vga, 0x08, 0x09, 400, 3},
+    {BiosKind::ega, "ega", ega, none, 0xFF, 0x09, 350, 3},
+    {BiosKind::ega_200, "ega-200", ega, none, 0xFF, 0x08, 200, 3},
+    {BiosKind::mcga, "mcga", Adapter::mcga, none, 0x0C, 0xFF, 400, 3},
+    {BiosKind::cga, "cga", Adapter::cga, none, 0xFF, 0xFF, 200, 3},
+    {BiosKind::mda, "mda", none, Adapter::mda, 0xFF, 0xFF, 350, 7},
+    {BiosKind::mda_with_ega, "mda-with-ega", ega, Adapter::mda, 0xFF, 0x03, 350, 7},
+    {BiosKind::ega_with_mda, "ega-with-mda", ega, Adapter::mda, 0xFF, 0x09, 350, 3},
+    {BiosKind::cga_with_ega_mono, "cga-with-ega-mono", Adapter::cga, ega, 0xFF, 0x05, 200, 3},
+    {BiosKind::ega_mono_with_cga, "ega-mono-with-cga", Adapter::cga, ega, 0xFF, 0x0B, 200, 7},
 };
+// clang-format on
 
-const BiosModel& model_of(BiosKind kind) { return models[static_cast<int>(kind)]; }
+constexpr bool rows_in_kind_order()
+{
+    for (std::size_t i = 0; i < std::size(models); ++i) {
+        if (models[i].kind != static_cast<BiosKind>(i)) return false;
+    }
+    return true;
+}
+static_assert(rows_in_kind_order(), "one row a kind, in the order of BiosKind");
+
+constexpr auto kinds_in_order = [] {
+    std::array<BiosKind, std::size(models)> kinds{};
+    for (std::size_t i = 0; i < kinds.size(); ++i) kinds[i] = models[i].kind;
+    return kinds;
+}();
+
+const BiosModel& model_of(BiosKind kind) { return models[static_cast<std::size_t>(kind)]; }
 
 struct ModeTiming {
     bool supported;
@@ -71,12 +92,15 @@ ModeTiming mode_timing(std::uint8_t mode)
     }
 }
 
-// Whether the kind's adapter has the mode: mode 7, or the colour modes.
-bool adapter_has_mode(BiosKind bios, std::uint8_t mode)
+// The adapter that displays a mode: mode 7 the monochrome one, any other
+// the colour one.
+Adapter adapter_of_mode(BiosKind bios, std::uint8_t mode)
 {
     const BiosModel& model = model_of(bios);
-    return mode == 0x07 ? model.monochrome_mode : model.colour_modes;
+    return mode == 0x07 ? model.monochrome : model.colour;
 }
+
+bool is_vga(BiosKind bios) { return model_of(bios).colour == Adapter::vga; }
 
 // The count a BIOS that honours the selection programs for a text mode, from
 // byte 0x89. Bit 4 (400) wins over bit 7 (200) when both are set.
@@ -99,11 +123,12 @@ void select_vertical_resolution(SimulatedPc& machine, RegisterBlock& out)
     out.ax = make_word(high_byte(out.ax), 0x12);
 }
 
-// Service 0x12/0x10: BH 1 for a monochrome display, BL the memory size (3:
-// 256 KB), CH the feature bits, CL the switch settings.
+// Service 0x12/0x10: BH 1 for a monochrome display on the EGA, whichever
+// adapter is active, BL the memory size (3: 256 KB), CH the feature bits, CL
+// the switch settings.
 void report_ega_information(const SimulatedPc& machine, RegisterBlock& out)
 {
-    out.bx = make_word(machine.monochrome ? 1 : 0, 0x03);
+    out.bx = make_word(machine.ega_monochrome ? 1 : 0, 0x03);
     out.cx = make_word(0x00, machine.ega_switches);
 }
 
@@ -111,25 +136,25 @@ void report_ega_information(const SimulatedPc& machine, RegisterBlock& out)
 // register says.
 std::uint16_t crtc_index_port(const SimulatedPc& machine)
 {
-    return (machine.miscellaneous_output & 0x01u) != 0 ? colour_crtc_index : monochrome_crtc_index;
+    return crtc_port_of(machine.miscellaneous_output);
 }
 
 void get_video_mode(SimulatedPc& machine, RegisterBlock& out)
 {
     const auto& data = machine.bios_data;
     const auto mode = static_cast<std::uint8_t>(data[bios_data::video_mode] |
-                                                (data[bios_data::video_control] & 0x80u));
+                                                (data[bios_data::ega_control] & 0x80u));
     out.ax = make_word(data[bios_data::columns], mode);
     out.bx = make_word(data[bios_data::active_page], low_byte(out.bx));
 }
 
 // Service 0x1A, sub-function 0x00: the active display, and no second one. A
-// VGA names its monochrome display (0x07) while mode 7 is set.
+// VGA names its colour display in mode 7 too, as every VGA BIOS measured does.
 void read_display_combination(const SimulatedPc& machine, RegisterBlock& out)
 {
     if (low_byte(out.ax) != 0x00) return;
     out.ax = make_word(high_byte(out.ax), 0x1A);
-    out.bx = model_of(machine.bios).vga && machine.monochrome ? 0x0007 : machine.display_code;
+    out.bx = machine.display_code;
 }
 
 ScanLineCount text_mode_lines(SimulatedPc& machine)
@@ -140,7 +165,7 @@ ScanLineCount text_mode_lines(SimulatedPc& machine)
     case BiosKind::ignores_selection: flags = static_cast<std::uint8_t>(flags & 0x7Fu); return 400;
     default: break;
     }
-    // An EGA drives a monochrome display at 350 lines whatever the colour one does.
+    // Mode 7 is an MDA's or an EGA's on a monochrome display: 350 lines.
     return machine.monochrome ? 350 : model_of(machine.bios).text_lines;
 }
 
@@ -149,16 +174,22 @@ void set_video_mode(SimulatedPc& machine, const RegisterBlock& in)
     const auto requested = low_byte(in.ax);
     const auto mode = static_cast<std::uint8_t>(requested & 0x7Fu);
     const ModeTiming timing = mode_timing(mode);
-    if (!timing.supported || !adapter_has_mode(machine.bios, mode)) return;
+    const Adapter adapter = adapter_of_mode(machine.bios, mode);
+    if (!timing.supported || adapter == Adapter::none) return;
 
     auto& data = machine.bios_data;
     data[bios_data::video_mode] = mode;
     data[bios_data::columns] = timing.columns;
     data[bios_data::active_page] = 0;
-    data[bios_data::video_control] =
-        static_cast<std::uint8_t>((data[bios_data::video_control] & 0x7Fu) | (requested & 0x80u));
+    // Where an EGA sits beside the adapter that displays the mode, its BIOS
+    // hands the mode set on and marks itself inactive.
+    const bool ega_inactive =
+        !is_vga(machine.bios) && machine.ega_switches != 0xFF && adapter != Adapter::ega;
+    data[bios_data::ega_control] =
+        static_cast<std::uint8_t>((data[bios_data::ega_control] & 0x77u) | (requested & 0x80u) |
+                                  (ega_inactive ? bios_data::ega_inactive_bit : 0u));
     machine.monochrome = mode == 0x07;
-    const std::uint16_t crtc_port = machine.monochrome ? monochrome_crtc_index : colour_crtc_index;
+    const std::uint16_t crtc_port = machine.monochrome ? monochrome_crtc_port : colour_crtc_port;
     data[bios_data::crtc_port] = low_byte(crtc_port);
     data[bios_data::crtc_port + 1] = high_byte(crtc_port);
     program_crtc(machine, timing.text ? text_mode_lines(machine) : timing.graphics_lines,
@@ -171,18 +202,22 @@ RegisterPair* register_pair_at(SimulatedPc& machine, std::uint16_t port, bool& d
 {
     data_port = (port & 1u) != 0;
     const auto index_port = static_cast<std::uint16_t>(port & ~1u);
-    if (index_port == graphics_controller_index) return &machine.graphics;
+    if (index_port == graphics_controller_port) return &machine.graphics;
     if (index_port == crtc_index_port(machine)) return &machine.crtc;
     return nullptr;
 }
 
 }  // namespace
 
+const char* bios_kind_name(BiosKind kind) { return model_of(kind).name; }
+
+std::span<const BiosKind> bios_kinds() { return kinds_in_order; }
+
 bool bios_kind_named(const char* name, BiosKind& kind)
 {
-    for (std::size_t i = 0; i < std::size(models); ++i) {
-        if (std::strcmp(name, models[i].name) == 0) {
-            kind = static_cast<BiosKind>(i);
+    for (const BiosModel& model : models) {
+        if (std::strcmp(name, model.name) == 0) {
+            kind = model.kind;
             return true;
         }
     }
@@ -215,9 +250,9 @@ void program_crtc(SimulatedPc& machine, ScanLineCount lines, bool text)
     }
     if (machine.monochrome) miscellaneous_output &= 0xFEu;
     auto& crtc = machine.crtc.data;
-    crtc[vertical_display_end_register] = display_end;
-    crtc[overflow_register] = overflow;
-    crtc[maximum_scan_line_register] = maximum_scan_line;
+    crtc[crtc_vertical_display_end_register] = display_end;
+    crtc[crtc_overflow_register] = overflow;
+    crtc[crtc_maximum_scan_line_register] = maximum_scan_line;
     machine.miscellaneous_output = miscellaneous_output;
     machine.graphics.data[graphics_miscellaneous_register] =
         text ? (machine.monochrome ? 0x0A : 0x0E) : 0x05;
@@ -227,20 +262,22 @@ void program_crtc(SimulatedPc& machine, ScanLineCount lines, bool text)
 void power_on(BiosKind bios)
 {
     SimulatedPc& machine = machine_in_use;
+    const BiosModel& model = model_of(bios);
     machine.bios = bios;
-    machine.select_reports_failure = false;
-    machine.display_combination = model_of(bios).display != 0xFF;
-    machine.display_code = model_of(bios).display;
-    machine.ega_switches = model_of(bios).switches;
+    machine.display_combination = model.display != 0xFF;
+    machine.display_code = model.display;
+    machine.ega_switches = model.switches;
+    machine.ega_monochrome = model.monochrome == Adapter::ega;
     machine.interrupts_enabled = true;
     machine.bios_data.fill(0);
-    machine.bios_data[bios_data::video_control] = 0x60;
+    // 256 KB on the adapter (bits 6 and 5); bit 1: the EGA drives a monochrome display.
+    machine.bios_data[bios_data::ega_control] = machine.ega_monochrome ? 0x62 : 0x60;
     machine.bios_data[bios_data::display_flags] = 0x51;
     machine.monochrome = false;
     machine.crtc.data.fill(0);
     machine.graphics.data.fill(0);
     RegisterBlock set_mode{};
-    set_mode.ax = model_of(bios).colour_modes ? 0x0003 : 0x0007;
+    set_mode.ax = model.power_on_mode;
     set_video_mode(machine, set_mode);
     machine.crtc.index = 0x0F;
     machine.graphics.index = 0x08;
@@ -253,14 +290,14 @@ RegisterBlock video_bios_service(SimulatedPc& machine, const RegisterBlock& in)
 {
     RegisterBlock out = in;
     out.carry = 0;
-    const BiosModel& model = model_of(machine.bios);
     switch (high_byte(in.ax)) {
     case 0x12:
-        if (low_byte(in.bx) == 0x30 && model.vga) select_vertical_resolution(machine, out);
+        if (low_byte(in.bx) == 0x30 && is_vga(machine.bios)) {
+            select_vertical_resolution(machine, out);
+        }
         if (low_byte(in.bx) == 0x10 && machine.ega_switches != 0xFF) {
             report_ega_information(machine, out);
         }
-        if (low_byte(in.bx) == 0x30 && machine.select_reports_failure) out.carry = 1;
         break;
     case 0x0F: get_video_mode(machine, out); break;
     case 0x00: set_video_mode(machine, in); break;
@@ -294,11 +331,11 @@ std::uint8_t read_port_byte(std::uint16_t port)
     // A port that nothing answers reads as all ones; so do the registers of
     // an adapter older than the VGA, which cannot be read back.
     std::uint8_t value = 0xFF;
-    if (model_of(machine.bios).vga) {
+    if (is_vga(machine.bios)) {
         bool data_port = false;
         RegisterPair* pair = register_pair_at(machine, port, data_port);
         if (pair != nullptr) value = data_port ? pair->data[pair->index] : pair->index;
-        if (port == miscellaneous_output_read) value = machine.miscellaneous_output;
+        if (port == miscellaneous_output_read_port) value = machine.miscellaneous_output;
     }
     machine.port_accesses.push_back({false, port, value, !machine.interrupts_enabled});
     return value;

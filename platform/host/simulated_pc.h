@@ -8,14 +8,19 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/operations.h"
+#include "scanlines/bios_data_area.h"
 #include "scanlines/scan_line_count.h"
 
-// The video BIOSes and adapters that have been measured on emulated PCs.
-// Every kind powers on in its text mode with byte 0x89 at 0x51, as DOSBox
-// leaves it on every machine type: only a VGA BIOS keeps that byte.
+// The video BIOSes and adapters that have been measured on emulated PCs, and
+// the pairings of an EGA beside an MDA or a CGA. Every kind powers on in its
+// text mode with byte 0x87 at 0x60 and byte 0x89 at 0x51, as DOSBox leaves
+// them on every machine type (only an EGA or VGA BIOS keeps those bytes);
+// an EGA beside another adapter sets bit 3 of byte 0x87 while that adapter
+// is active, and bit 1 where it drives a monochrome display.
 enum class BiosKind {
     // A VGA, as DOSBox's and DOSBox-X's BIOS: the selection is recorded in
     // byte 0x89 and the next text mode set displays it.
@@ -25,9 +30,9 @@ enum class BiosKind {
     // always displays 400 lines.
     ignores_selection,
     // An EGA with an enhanced colour display in its high-resolution mode
-    // (switch settings 0x9): text at 350 lines. No select service (0x12/0x30),
-    // no display combination service (0x1A), and registers that cannot be
-    // read back: every port reads 0xFF.
+    // (switch settings 0x9): text at 350 lines, no mode 7. No select service
+    // (0x12/0x30), no display combination service (0x1A), and registers that
+    // cannot be read back: every port reads 0xFF.
     ega,
     // The same EGA with the enhanced display in its 200-line mode (switch
     // settings 0x8): colour text at 200 lines.
@@ -40,21 +45,39 @@ enum class BiosKind {
     cga,
     // An MDA, as a Hercules card: neither service; mode 7 alone, at 350 lines.
     mda,
+    // Two adapters, the name's first one active at power-on; mode 7 makes the
+    // monochrome one active, any other mode the colour one (as MODE MONO and
+    // MODE CO80 do). The EGA BIOS answers service 0x12/0x10 whichever is
+    // active, for the EGA and its own display, and sets bit 3 of byte 0x87
+    // while the other adapter is active. No service 0x1A.
+    //   An MDA (350 lines), beside an EGA with an enhanced colour display at
+    //   high resolution (switch settings 0x3: the MDA is the primary display).
+    mda_with_ega,
+    //   The same pair with the EGA the primary display (switch settings 0x9).
+    ega_with_mda,
+    //   A CGA (200 lines), beside an EGA with a monochrome display (350 lines,
+    //   mode 7 alone; switch settings 0x5: the CGA is the primary display).
+    cga_with_ega_mono,
+    //   The same pair with the EGA the primary display (switch settings 0xB).
+    ega_mono_with_cga,
 };
 
-// The names that the host program's VRES_BIOS takes: "honours-selection",
-// "ignores-selection", "ega", "ega-200", "mcga", "cga", "mda". Returns false
-// for any other name.
+// The name of each kind, as the host program's VRES_BIOS takes it
+// ("honours-selection", "ega-200", "cga-with-ega-mono", ...).
+const char* bios_kind_name(BiosKind kind);
+
+// Every kind, in the order of BiosKind.
+std::span<const BiosKind> bios_kinds();
+
+// Sets kind to the kind of that name; returns false for any other name.
 bool bios_kind_named(const char* name, BiosKind& kind);
 
-// Offsets in the BIOS data area (segment 0x0040).
+// Offsets in the BIOS data area (segment 0x0040) that the simulated BIOS
+// keeps, beside those that the core reads.
 namespace bios_data {
-constexpr std::uint16_t video_mode = 0x49;
 constexpr std::uint16_t columns = 0x4A;
 constexpr std::uint16_t active_page = 0x62;
-constexpr std::uint16_t crtc_port = 0x63;      // a word: 0x3D4, or 0x3B4 in mode 7
-constexpr std::uint16_t video_control = 0x87;  // bit 7: last mode set kept the screen
-constexpr std::uint16_t display_flags = 0x89;  // bits 7 and 4: lines for text modes
+constexpr std::uint16_t crtc_port = 0x63;  // a word: 0x3D4, or 0x3B4 in mode 7
 }  // namespace bios_data
 
 struct BiosCall {
@@ -77,10 +100,10 @@ struct RegisterPair {
 
 struct SimulatedPc {
     BiosKind bios;
-    bool select_reports_failure;                  // service 0x12/0x30 returns with carry set
     bool display_combination;                     // service 0x1A answers
     std::uint8_t display_code;                    // its BL for a colour display
     std::uint8_t ega_switches;                    // service 0x12/0x10's CL; 0xFF: no such service
+    bool ega_monochrome;                          // the EGA drives a monochrome display
     std::array<std::uint8_t, 0x10000> bios_data;  // every offset of segment 0x0040
     ScanLineCount displayed_lines;
     bool monochrome;                        // mode 7 is set
@@ -97,11 +120,12 @@ struct SimulatedPc {
 SimulatedPc& simulated_pc();
 
 // Resets simulated_pc() to a freshly powered-on PC with the given BIOS: the
-// display code and switch settings of the kind, mode 3 (mode 7 on the MDA),
-// its columns, page 0, byte 0x87 = 0x60, byte 0x89 =
-// 0x51, the text lines of the kind displayed (400 on the VGAs), interrupts
-// enabled, the CRT controller's index at 0x0F and the graphics controller's
-// at 0x08, and empty logs.
+// display code and switch settings of the kind, its power-on mode (mode 7
+// where the active adapter is monochrome, mode 3 otherwise) with its columns,
+// page 0, byte 0x87 and byte 0x89 as the kind's comment says, the text lines
+// of the active adapter displayed (400 on the VGAs), interrupts enabled, the
+// CRT controller's index at 0x0F and the graphics controller's at 0x08, and
+// empty logs.
 void power_on(BiosKind bios);
 
 // What the simulated video BIOS does for one call: updates the machine and

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/dos/test_files.h"
+#include "tests/vres_output.h"
 
 // A folder of one test's own, new for each run, so that tests run in
 // parallel share no file: WORK_DIR/NAME-XXXXXX. It stays where the test
@@ -53,24 +54,20 @@ struct CaseResult {
     std::string probe;
 };
 
-inline const std::string error_output =
-    "\r\nError: Scan lines value should be 200, 350, or 400\r\n";
-inline const std::string not_386_output = "\r\nVRES requires an 80386 or later processor\r\n";
+inline const std::string error_output = error_text("\r\n");
+inline const std::string not_386_output = not_386_text("\r\n");
 
-inline std::string report(int lines)
-{
-    return "\r\nCurrent vertical resolution (scan lines) is " + std::to_string(lines) + "\r\n";
-}
+inline std::string report(int lines) { return report_text(std::to_string(lines), "\r\n"); }
 
-// VRES, VRES 200, VRES 350 and VRES 400, in that order, on a PC whose
-// adapter displays one count in text modes whatever is asked: each run
-// reports that count, and a request for another fails with status 3.
+// The fixed-count runs (see fixed_count_runs) as DOS command tails.
 inline std::vector<DosCase> fixed_count_cases(int lines)
 {
-    return {{"", 0, report(lines), 0},
-            {" 200", lines == 200 ? 0 : 3, report(lines), 0},
-            {" 350", lines == 350 ? 0 : 3, report(lines), 0},
-            {" 400", lines == 400 ? 0 : 3, report(lines), 0}};
+    std::vector<DosCase> cases;
+    for (const ExpectedRun& run : fixed_count_runs(lines)) {
+        cases.push_back(
+            {run.argument.empty() ? "" : " " + run.argument, run.status, report(run.lines), 0});
+    }
+    return cases;
 }
 
 // A machine type of an emulator, and the count its text modes display.

@@ -85,7 +85,8 @@ TEST_P(Refused, ExitsSixtyFourWithOneLineThatSaysWhy)
 
 const std::string positive = "VRES_EMULATOR_TIMEOUT must be a positive number of seconds, not ";
 const std::string kinds =
-    "honours-selection, ignores-selection, ega, ega-200, mcga, cga or mda, not ";
+    "honours-selection, ignores-selection, ega, ega-200, mcga, cga, mda, mda-with-ega, "
+    "ega-with-mda, cga-with-ega-mono or ega-mono-with-cga, not ";
 const std::string tools_dir = SOURCE_DIR "/tools";
 
 // clang-format off

@@ -1,0 +1,105 @@
+#include "platform/dos/probe/probe_report.h"
+
+#include <cstdint>
+
+#include "app/decimal_conversion.h"
+#include "app/decimal_format.h"
+#include "app/standard_output.h"
+#include "platform/operations.h"
+
+namespace {
+
+// Offsets in the BIOS data area and CRT controller registers, written out
+// here on purpose: what the probe measures must not share a fault with what
+// it checks.
+constexpr std::uint16_t current_video_mode = 0x49;
+constexpr std::uint16_t column_count = 0x4A;
+constexpr std::uint16_t crtc_port_word = 0x63;
+constexpr std::uint16_t ega_control = 0x87;
+constexpr std::uint16_t display_flags = 0x89;
+constexpr std::uint8_t vertical_displayed_register = 0x06;
+constexpr std::uint8_t overflow_register = 0x07;
+constexpr std::uint8_t maximum_scan_line_register = 0x09;
+constexpr std::uint8_t vertical_display_end_register = 0x12;
+constexpr std::uint16_t miscellaneous_output_read = 0x3CC;
+
+std::uint8_t read_crtc(std::uint16_t index_port, std::uint8_t index)
+{
+    write_port_byte(index_port, index);
+    return read_port_byte(static_cast<std::uint16_t>(index_port + 1));
+}
+
+void write_number(const char* name, std::uint16_t value)
+{
+    char digits[decimal_text_capacity];
+    write_text(name);
+    write_text(format_decimal(value, digits));
+}
+
+void write_hex(std::uint16_t value, int digits)
+{
+    const char* hex_digits = "0123456789ABCDEF";
+    char text[6] = {'0', 'x'};
+    for (int i = 0; i < digits; ++i) {
+        text[2 + i] = hex_digits[(value >> (4 * (digits - 1 - i))) & 0x0F];
+    }
+    write_standard_output(text, static_cast<std::size_t>(2 + digits));
+}
+
+void write_hex_byte(const char* name, std::uint8_t value)
+{
+    write_text(name);
+    write_hex(value, 2);
+}
+
+RegisterBlock video_bios(std::uint16_t ax, std::uint16_t bx)
+{
+    RegisterBlock block{};
+    block.ax = ax;
+    block.bx = bx;
+    video_bios_call(block);
+    return block;
+}
+
+}  // namespace
+
+void run_probe(const char* argument)
+{
+    const DecimalConversion mode = convert_decimal(argument);
+    if (mode.has_number) video_bios(static_cast<std::uint16_t>(mode.value & 0xFF), 0);
+
+    const auto crtc_port = static_cast<std::uint16_t>(
+        read_bios_data_byte(crtc_port_word) | (read_bios_data_byte(crtc_port_word + 1) << 8));
+    const std::uint8_t overflow = read_crtc(crtc_port, overflow_register);
+    const std::uint8_t maximum_scan_line = read_crtc(crtc_port, maximum_scan_line_register);
+    const std::uint8_t vertical_displayed = read_crtc(crtc_port, vertical_displayed_register);
+    // Bits 8 and 9 of the vertical display end sit in bits 1 and 6 of the overflow register.
+    const auto vertical_display_end =
+        static_cast<std::uint16_t>(read_crtc(crtc_port, vertical_display_end_register) |
+                                   ((overflow & 0x02) << 7) | ((overflow & 0x40) << 3));
+    const bool double_scanning = (maximum_scan_line & 0x80) != 0;
+    const auto lines =
+        static_cast<std::uint16_t>((vertical_display_end + 1) >> (double_scanning ? 1 : 0));
+
+    write_number("lines ", lines);
+    write_number(" vertical-display-end ", vertical_display_end);
+    write_hex_byte(" maximum-scan-line ", maximum_scan_line);
+    write_hex_byte(" vertical-displayed ", vertical_displayed);
+    write_number(" mode ", read_bios_data_byte(current_video_mode));
+    write_number(" columns ", read_bios_data_byte(column_count));
+    write_text(" crtc-port ");
+    write_hex(crtc_port, 4);
+    write_hex_byte(" control ", read_bios_data_byte(ega_control));
+    write_hex_byte(" flags ", read_bios_data_byte(display_flags));
+
+    const RegisterBlock combination = video_bios(0x1A00, 0x0000);
+    write_hex_byte(" display-combination ", low_byte(combination.ax));
+    write_hex_byte(" display-code ", low_byte(combination.bx));
+    // BH 0xFF in: a BIOS that does not answer leaves BH and BL as they were.
+    const RegisterBlock ega = video_bios(0x1200, 0xFF10);
+    write_hex_byte(" ega-display ", high_byte(ega.bx));
+    write_hex_byte(" ega-memory ", low_byte(ega.bx));
+    write_hex_byte(" ega-switches ", low_byte(ega.cx));
+    write_hex_byte(" miscellaneous-output ", read_port_byte(miscellaneous_output_read));
+    write_text("\n");
+}

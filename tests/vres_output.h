@@ -1,0 +1,42 @@
+#pragma once
+
+// What vres prints, byte for byte, with the platform's line end (a line feed
+// on the host, CR LF under DOS), and the runs whose reports follow from one
+// displayed count: shared by the host tests and the emulated-PC tests.
+
+#include <string>
+#include <vector>
+
+inline std::string report_text(const std::string& count, const std::string& line_end)
+{
+    return line_end + "Current vertical resolution (scan lines) is " + count + line_end;
+}
+
+inline std::string error_text(const std::string& line_end)
+{
+    return line_end + "Error: Scan lines value should be 200, 350, or 400" + line_end;
+}
+
+inline std::string not_386_text(const std::string& line_end)
+{
+    return line_end + "VRES requires an 80386 or later processor" + line_end;
+}
+
+// One run: its argument ("" for none), the exit status and the count reported.
+struct ExpectedRun {
+    std::string argument;
+    int status;
+    int lines;
+};
+
+// VRES, VRES 200, VRES 350 and VRES 400, in that order, on a PC whose
+// adapter displays one count in text modes whatever is asked: each run
+// reports that count, and a request for another fails with status 3.
+inline std::vector<ExpectedRun> fixed_count_runs(int lines)
+{
+    std::vector<ExpectedRun> runs{{"", 0, lines}};
+    for (const int asked : {200, 350, 400}) {
+        runs.push_back({std::to_string(asked), asked == lines ? 0 : 3, lines});
+    }
+    return runs;
+}
