@@ -7,6 +7,8 @@ enable_language(ASM)
 #   -march=i386      newer instructions (cmov and the like) hang an 80386
 #   -mregparm=3      arguments in registers (EAX, EDX, ECX): smaller code than
 #                    on the stack; the assembly routines expect it
+#   -Oz              the smallest code; the one optimisation option (the
+#                    presets set no build type, whose flags would add another)
 #   -flto            lets the linker drop and merge across the small files
 #   -fomit-frame-pointer -flive-range-shrinkage
 #                    fewer registers saved and spilled: smaller code (the
@@ -64,3 +66,25 @@ target_link_options(BOOTRUN PRIVATE -Wl,-Ttext=0x7C00 -Wl,--oformat=binary -Wl,-
 add_executable(DATADISK platform/dos/data_disk_boot.S)
 set_target_properties(DATADISK PROPERTIES SUFFIX ".BIN")
 target_link_options(DATADISK PRIVATE -Wl,-Ttext=0x7C00 -Wl,--oformat=binary -Wl,-e,boot)
+
+# The compiler's version, for the size test's message and the release: the
+# bytes of VRES.COM, and so its size, are those of one compiler version.
+execute_process(COMMAND "${CMAKE_CXX_COMPILER}" --version
+                OUTPUT_VARIABLE compiler_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REGEX REPLACE "\n.*" "" compiler_version "${compiler_version}")
+file(WRITE "${CMAKE_BINARY_DIR}/compiler-version.txt" "${compiler_version}\n")
+
+# cmake --install: the program, its manual and the licence in the layout of a
+# FreeDOS package (BIN/, DOC/VRES/), the texts as DOS text (CR LF).
+foreach(text docs/VRES.TXT LICENSE)
+    get_filename_component(name "${text}" NAME_WE)
+    file(READ "${CMAKE_SOURCE_DIR}/${text}" content)
+    string(REPLACE "\r\n" "\n" content "${content}")
+    string(REPLACE "\n" "\r\n" content "${content}")
+    file(WRITE "${CMAKE_BINARY_DIR}/install/${name}.TXT" "${content}")
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${CMAKE_SOURCE_DIR}/docs/VRES.TXT" "${CMAKE_SOURCE_DIR}/LICENSE")
+install(FILES "${CMAKE_BINARY_DIR}/VRES.COM" DESTINATION BIN)
+install(FILES "${CMAKE_BINARY_DIR}/install/VRES.TXT" "${CMAKE_BINARY_DIR}/install/LICENSE.TXT"
+        DESTINATION DOC/VRES)

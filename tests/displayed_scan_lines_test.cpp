@@ -73,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"CgaIn40ColumnsBesideAnEgaOnAMonochromeDisplay", BiosKind::cga_with_ega_mono, 0x01, 200},
         KindCase{"EgaOnAMonochromeDisplayActiveBesideACga", BiosKind::cga_with_ega_mono, 0x07, 350},
         KindCase{"EgaOnAMonochromeDisplayBesideACga", BiosKind::ega_mono_with_cga, 0xFF, 350},
-        KindCase{"CgaActiveBesideAnEgaOnAMonochromeDisplay", BiosKind::ega_mono_with_cga, 0x03, 200}),
-    [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+        KindCase{"CgaActiveBesideAnEgaOnAMonochromeDisplay", BiosKind::ega_mono_with_cga, 0x03, 200}));
 // clang-format on
 
 struct DisplayCodeCase {

@@ -60,7 +60,7 @@ TEST_P(Readback, TakesWhatTheAdapterDisplaysOverTheDecode)
     const DecodeCase c = GetParam();
     for (const BiosKind bios : {BiosKind::honours_selection, BiosKind::ega, BiosKind::ega_200,
                                 BiosKind::mcga, BiosKind::cga, BiosKind::mda}) {
-        for (const ScanLineCount displayed : {200, 350, 400}) {
+        for (const ScanLineCount displayed : std::initializer_list<ScanLineCount>{200, 350, 400}) {
             SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(bios) << ", "
                                             << displayed << " lines displayed on a VGA");
             power_on(bios);

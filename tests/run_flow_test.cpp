@@ -45,7 +45,7 @@ protected:
     }
 };
 
-TEST_P(RunFlow, WritesOutputAndStatusAndMakesExactlyTheExpectedCalls)
+TEST_P(RunFlow, HasTheExpectedOutputStatusAndCalls)
 {
     const RunCase& c = GetParam();
     const int status = run_with(c.arguments);
@@ -221,7 +221,7 @@ SequenceCase fixed_count_sequence(const char* name, BiosKind bios, ScanLineCount
 
 class RunSequence : public testing::TestWithParam<SequenceCase> {};
 
-TEST_P(RunSequence, ReportsWhatTheAdapterDisplaysAndFailsASelectionThatDidNotTake)
+TEST_P(RunSequence, ReportsWhatIsDisplayedAndFailsIgnoredSelections)
 {
     const SequenceCase& c = GetParam();
     power_on(c.bios);

@@ -48,7 +48,7 @@ TEST_P(SelectionOfEachCount, SelectsGetsAndSetsTheModeAndTheAdapterShowsTheCount
 {
     const auto [count, select_ax] = GetParam();
     // Start from every other count, so that a missing mode set shows.
-    for (const std::uint8_t start_flags : {0x11, 0x00, 0x80}) {
+    for (const std::uint8_t start_flags : std::initializer_list<std::uint8_t>{0x11, 0x00, 0x80}) {
         SCOPED_TRACE(testing::Message() << "display flags 0x" << std::hex << int{start_flags});
         power_on(BiosKind::honours_selection);
         simulated_pc().bios_data[bios_data::display_flags] = start_flags;

@@ -175,12 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{BiosKind::mda_with_ega, 0x0003, 0x03, {{7, 350, 0x68}, {3, 350, 0x60}, {1, 350, 0x60}, {7, 350, 0x68}}},
         PairCase{BiosKind::ega_with_mda, 0x0003, 0x09, {{3, 350, 0x60}, {7, 350, 0x68}, {3, 350, 0x60}}},
         PairCase{BiosKind::cga_with_ega_mono, 0x0103, 0x05, {{3, 200, 0x6A}, {7, 350, 0x62}, {1, 200, 0x6A}}},
-        PairCase{BiosKind::ega_mono_with_cga, 0x0103, 0x0B, {{7, 350, 0x62}, {3, 200, 0x6A}, {7, 350, 0x62}}}),
-    [](const testing::TestParamInfo<PairCase>& info) {
-        std::string name = bios_kind_name(info.param.bios);
-        for (char& c : name) c = c == '-' ? '_' : c;
-        return name;
-    });
+        PairCase{BiosKind::ega_mono_with_cga, 0x0103, 0x0B, {{7, 350, 0x62}, {3, 200, 0x6A}, {7, 350, 0x62}}}));
 // clang-format on
 
 TEST(SimulatedPc, NamesEachKindOnceAndFindsItByItsName)

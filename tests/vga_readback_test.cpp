@@ -19,12 +19,12 @@ struct CrtcCase {
 void PrintTo(const CrtcCase& c, std::ostream* os)
 {
     *os << std::hex << "end " << int{c.vertical_display_end} << " overflow " << int{c.overflow}
-        << " maximum scan line " << int{c.maximum_scan_line};
+        << " maximum " << int{c.maximum_scan_line};
 }
 
 class CrtcDisplayedLines : public testing::TestWithParam<CrtcCase> {};
 
-TEST_P(CrtcDisplayedLines, AddsOneToTheTenBitDisplayEndAndHalvesWhenDoubleScanning)
+TEST_P(CrtcDisplayedLines, IsTheDisplayEndPlusOneHalvedIfDoubled)
 {
     const CrtcCase c = GetParam();
     EXPECT_EQ(crtc_displayed_lines(c.vertical_display_end, c.overflow, c.maximum_scan_line),
@@ -122,7 +122,7 @@ TEST_F(VgaReadback, ReadsTheRegistersOfAPairAndPutsTheIndexBackOnce)
 
 TEST_F(VgaReadback, ReadsEachCountInATextModeWithInterruptsHeldThroughout)
 {
-    for (const ScanLineCount lines : {200, 350, 400, 480}) {
+    for (const ScanLineCount lines : std::initializer_list<ScanLineCount>{200, 350, 400, 480}) {
         SCOPED_TRACE(testing::Message() << lines << " lines");
         program_crtc(simulated_pc(), lines, true);
         simulated_pc().port_accesses.clear();

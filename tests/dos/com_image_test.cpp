@@ -15,12 +15,29 @@ namespace {
 
 const fs::path program = fs::path(DOS_PROGRAM_DIR) / "VRES.COM";
 
+// The first line of a text file, or "" where there is none.
+std::string first_line(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
 // VRES.COM is meant to stay a small program: a regression in its size shows here.
 TEST(ComImage, StaysWithinItsSizeBudget)
 {
     const auto size = fs::file_size(program);
     EXPECT_GT(size, 0u);
-    EXPECT_LE(size, 1536u);  // three sectors
+    EXPECT_LE(size, 1536u)
+        << "VRES.COM is over its budget of three 512-byte sectors, which keeps it a small\n"
+           "program. See what grew in the linker's map, "
+        << (fs::path(DOS_PROGRAM_DIR) / "VRES.map").string()
+        << ",\nwhich gives each section's size, file by file: diff it with the map of a dos\n"
+           "preset build of the last commit that fitted (build/dos/VRES.map in a clone of it).\n"
+           "Built by "
+        << first_line(fs::path(DOS_PROGRAM_DIR) / "compiler-version.txt")
+        << "; another compiler version makes other code.";
 }
 
 // The address of a symbol in the linker's map of VRES.COM, or 0.

@@ -79,8 +79,8 @@ TEST_P(EmulatedDosboxXBefore386, RefusesToRunAndTouchesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Processors, EmulatedDosboxXBefore386, testing::Values("8086", "286"),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             return "cputype_" + info.param;
+                         [](const testing::TestParamInfo<std::string>& cpu) {
+                             return "cputype_" + cpu.param;
                          });
 
 // DOSBox-X leaves byte 0x89 at 0x00 (350) on these machine types: the

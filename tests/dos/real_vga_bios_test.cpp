@@ -56,9 +56,9 @@ TEST_P(RealVgaBios, ReportsWhatTheAdapterDisplaysAndFailsTheIgnoredSelections)
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, RealVgaBios, testing::Values("qemu", "bochs"),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             return info.param == "qemu" ? std::string("QemuSeaBios")
-                                                         : std::string("BochsLgplVgaBios");
+                         [](const testing::TestParamInfo<std::string>& pc) {
+                             return pc.param == "qemu" ? std::string("QemuSeaBios")
+                                                       : std::string("BochsLgplVgaBios");
                          });
 
 }  // namespace

@@ -10,15 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "tests/printable.h"
+#include "tests/tools/case_name.h"
 #include "tests/tools/spawned_tool.h"
 
 namespace {
 
-const std::vector<std::string> tools = {
-    "dosrun",          "run",          "test",           "setup",
-    "screenshots",     "dosbox-batch", "dosbox-x-batch", "dosbox-x-batch.js",
-    "boot-floppy-run",
+// A tool of tools/, by its file name (which names its test case too).
+struct Tool {
+    std::string name;
+};
+
+void PrintTo(const Tool& tool, std::ostream* os) { *os << tool.name; }
+
+const std::vector<Tool> tools = {
+    {"dosrun"},          {"run"},          {"test"},           {"setup"},
+    {"screenshots"},     {"dosbox-batch"}, {"dosbox-x-batch"}, {"dosbox-x-batch.js"},
+    {"boot-floppy-run"},
 };
 
 std::filesystem::path work_for(const std::string& name)
@@ -28,11 +35,11 @@ std::filesystem::path work_for(const std::string& name)
     return std::filesystem::path(WORK_DIR) / folder;
 }
 
-class Help : public testing::TestWithParam<std::string> {};
+class Help : public testing::TestWithParam<Tool> {};
 
 TEST_P(Help, PrintsTheUsageOnStandardOutputAndExitsZero)
 {
-    const std::string& tool = GetParam();
+    const std::string& tool = GetParam().name;
     const ToolRun help = run_tool(tool, {"--help"}, std::nullopt, work_for(tool + "-help"));
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
@@ -47,14 +54,7 @@ TEST_P(Help, PrintsTheUsageOnStandardOutputAndExitsZero)
     EXPECT_EQ(h.out, help.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, Help, testing::ValuesIn(tools),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name;
-                             for (const char c : info.param) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Tools, Help, testing::ValuesIn(tools));
 
 struct Refusal {
     std::string tool;
@@ -65,14 +65,12 @@ struct Refusal {
 
 void PrintTo(const Refusal& c, std::ostream* os)
 {
-    if (c.timeout) *os << "VRES_EMULATOR_TIMEOUT=[" << printable(*c.timeout) << "] ";
-    *os << "tools/" << c.tool;
-    for (const auto& argument : c.arguments) *os << " [" << printable(argument) << "]";
+    *os << case_name(c.tool, c.arguments, c.timeout);
 }
 
 class Refused : public testing::TestWithParam<Refusal> {};
 
-TEST_P(Refused, ExitsSixtyFourWithOneLineThatSaysWhy)
+TEST_P(Refused, ExitsSixtyFour)
 {
     const Refusal& c = GetParam();
     std::string name = c.tool + "-" + c.timeout.value_or("unset");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/printable.h"
+#include "tests/tools/case_name.h"
 #include "tests/tools/spawned_tool.h"
 
 namespace {
@@ -31,16 +31,18 @@ struct ToolCase {
     std::string err;
 };
 
+// The time limit of the runs that are meant to finish: named only where a
+// case sets another.
+const std::string limit = "60";
+
 void PrintTo(const ToolCase& c, std::ostream* os)
 {
-    if (c.timeout) *os << "VRES_EMULATOR_TIMEOUT=" << *c.timeout << " ";
-    *os << "tools/" << c.tool;
-    for (const auto& argument : c.arguments) *os << " [" << printable(argument) << "]";
+    *os << case_name(c.tool, c.arguments, c.timeout == limit ? std::nullopt : c.timeout);
 }
 
 class ToolRunCase : public testing::TestWithParam<ToolCase> {};
 
-TEST_P(ToolRunCase, PrintsExactlyWhatVresPrintedAndExitsWithItsStatus)
+TEST_P(ToolRunCase, PrintsWhatVresPrinted)
 {
     const ToolCase& c = GetParam();
     // A folder of this case's own, named after the case.
@@ -55,8 +57,6 @@ TEST_P(ToolRunCase, PrintsExactlyWhatVresPrintedAndExitsWithItsStatus)
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
 }
-
-const std::string limit = "60";
 
 // clang-format off
 const std::vector<ToolCase> dos_program_runs = {
@@ -90,7 +90,7 @@ const std::vector<ToolCase> host_program_runs = {
     ToolCase{"run", {"--", "--bios"}, std::nullopt, 1, error_line, ""}};
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(DosPrograms, ToolRunCase, testing::ValuesIn(dos_program_runs));
-INSTANTIATE_TEST_SUITE_P(HostProgram, ToolRunCase, testing::ValuesIn(host_program_runs));
+INSTANTIATE_TEST_SUITE_P(DosRuns, ToolRunCase, testing::ValuesIn(dos_program_runs));
+INSTANTIATE_TEST_SUITE_P(HostRuns, ToolRunCase, testing::ValuesIn(host_program_runs));
 
 }  // namespace

@@ -4,6 +4,7 @@
 // BIOS data area that says 400 from an adapter that shows 400.
 
 #include "platform/dos/command_tail.h"
+#include "platform/dos/dos_entry.h"
 #include "platform/dos/probe/probe_report.h"
 
 // At offset 0x80 of the program segment prefix (placed by the linker script).
