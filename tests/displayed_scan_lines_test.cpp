@@ -29,7 +29,7 @@ void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayedOnEachKind : public testing::TestWithParam<KindCase> {};
 
-TEST_P(DisplayedOnEachKind, IdentifiesTheActiveAdapterAndTakesWhatItDisplays)
+TEST_P(DisplayedOnEachKind, ReadsTheActiveAdapter)
 {
     const KindCase& c = GetParam();
     power_on(c.bios);
