@@ -5,7 +5,10 @@
 // parameter block under the build's boot sector, which, booted on QEMU,
 // says the disk is a data disk and, after a key, lets the PC go on.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -13,7 +16,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +28,8 @@
 #include "tests/dos/test_files.h"
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 
@@ -45,7 +52,10 @@ int make_release(const fs::path& out, const std::string& umask = "022", bool joi
                                           "' '--program=" + program + "'"
                                     : "--program '" + program + "' --boot-sector '" + boot_sector +
                                           "' --out '" + out.string() + "'";
-    const std::string command = "umask " + umask + " && '" SOURCE_DIR "/tools/release' " + options +
+    // A work tree under development differs from its commit: the checks here
+    // are on the files, the refusal has tests of its own.
+    const std::string command = "umask " + umask +
+                                " && '" SOURCE_DIR "/tools/release' --allow-dirty " + options +
                                 " > '" + (out / "release.log").string() + "' 2>&1";
     return std::system(command.c_str());
 }
@@ -86,6 +96,15 @@ bool is_8_3_path(const std::string& path)
         }
     }
     return true;
+}
+
+// One member of a zip, written to a file on the way.
+std::string read_file_from_zip(const fs::path& zip, const std::string& member, const fs::path& file)
+{
+    const std::string command =
+        "unzip -p '" + zip.string() + "' '" + member + "' > '" + file.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return read_file(file);
 }
 
 class Release : public testing::Test {
@@ -529,6 +548,14 @@ TEST(ReleaseCommandLine, RefusesWhatItCannotTakeWithOneLineAndMakesNothing)
     fs::create_directories(dir);
     const fs::path never_made = dir / "dist";
     const std::string readme = "'" SOURCE_DIR "/README.md'";
+    // Not .COM images of ours: empty, and one byte over a segment less the
+    // program segment prefix although it starts as VRES.COM does.
+    const fs::path empty = dir / "EMPTY.COM";
+    write_file(empty, "");
+    const fs::path too_large = dir / "LARGE.COM";
+    std::string large = read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.COM");
+    large.resize(65281, '\0');
+    write_file(too_large, large);
     const struct {
         std::string arguments;
         std::string named;
@@ -542,6 +569,10 @@ TEST(ReleaseCommandLine, RefusesWhatItCannotTakeWithOneLineAndMakesNothing)
         {"--program /nonexistent/VRES.COM", "/nonexistent/VRES.COM"},
         {"--boot-sector " + readme, "not a boot sector"},
         {"--out " + readme, "not a folder"},
+        {"--allow-dirty=yes", "--allow-dirty takes no value"},
+        {"--program " + readme, "not a VRES .COM image"},
+        {"--program '" + empty.string() + "'", "not a VRES .COM image"},
+        {"--program '" + too_large.string() + "'", "not a VRES .COM image"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -555,6 +586,430 @@ TEST(ReleaseCommandLine, RefusesWhatItCannotTakeWithOneLineAndMakesNothing)
         EXPECT_TRUE(run.err.ends_with(pointer)) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_FALSE(fs::exists(never_made));
+    }
+}
+
+// tools/release started as a terminal starts a command: in a process group of
+// its own, which a signal can be sent to as Ctrl-C sends it. The variables
+// given are set on top of this process's, SOURCE_DATE_EPOCH unset unless given.
+class StartedRelease {
+public:
+    StartedRelease(const fs::path& tools_dir, const std::vector<std::string>& arguments,
+                   const fs::path& log_dir, const std::vector<std::string>& variables = {})
+        : out_(log_dir / "stdout.txt"), err_(log_dir / "stderr.txt")
+    {
+        std::vector<std::string> environment_text;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            if (std::string(*variable).rfind("SOURCE_DATE_EPOCH=", 0) != 0) {
+                environment_text.emplace_back(*variable);
+            }
+        }
+        environment_text.insert(environment_text.end(), variables.begin(), variables.end());
+        std::vector<char*> environment;
+        for (auto& variable : environment_text) environment.push_back(variable.data());
+        environment.push_back(nullptr);
+        const std::string program = (tools_dir / "release").string();
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(),
+                        environment.data()) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+
+    bool started() const { return pid_ > 0; }
+    void signal_group(int signal) const { kill(-pid_, signal); }
+    // True while a process of its group runs (a zombie whose parent has gone
+    // is not running: some containers never reap one).
+    bool group_left() const
+    {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const std::string stat = read_file(entry.path() / "stat");
+            const auto end_of_name = stat.rfind(')');
+            if (end_of_name == std::string::npos) continue;
+            std::istringstream fields(stat.substr(end_of_name + 1));
+            char state = 0;
+            long parent = 0;
+            long group = 0;
+            if (fields >> state >> parent >> group && group == pid_ && state != 'Z') return true;
+        }
+        return false;
+    }
+
+    // The exit status; a shell's 128 + N when signal N ended it.
+    int wait()
+    {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string out() const { return read_file(out_); }
+    std::string err() const { return read_file(err_); }
+
+private:
+    fs::path out_;
+    fs::path err_;
+    pid_t pid_ = -1;
+};
+
+std::vector<std::string> release_options(const fs::path& out)
+{
+    return {"--program",     DOS_PROGRAM_DIR "/VRES.COM",
+            "--boot-sector", DOS_PROGRAM_DIR "/DATADISK.BIN",
+            "--out",         out.string()};
+}
+
+// Runs tools/release to the end; its status, standard output and error.
+ReleaseRun release_to_the_end(const fs::path& tools_dir, const std::vector<std::string>& arguments,
+                              const fs::path& log_dir,
+                              const std::vector<std::string>& variables = {})
+{
+    StartedRelease release(tools_dir, arguments, log_dir, variables);
+    if (!release.started()) return {-1, "", "not started"};
+    const int status = release.wait();
+    return {status, release.out(), release.err()};
+}
+
+fs::path fresh_dir(const std::string& name)
+{
+    const fs::path dir = fs::path(WORK_DIR) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// The names in a folder, sorted.
+std::set<std::string> names_in(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+}
+
+std::vector<std::string> release_names()
+{
+    return {"vres-" + version() + ".zip", "vres-" + version() + ".img", "vres.zip"};
+}
+
+// Interrupted at any moment, by SIGINT or SIGTERM to its process group, the
+// release ends within a second with 130 or 143, leaves no process and no
+// temporary folder, and the folder holds the last release or the new one,
+// whole: never a mix, never a part. The two releases differ by their date.
+TEST(ReleaseInterrupted, LeavesTheOldReleaseOrTheNewOneWholeAndNothingElse)
+{
+    const fs::path dir = fresh_dir("release-interrupted");
+    const fs::path dist = dir / "dist";
+    const fs::path tools_dir = fs::path(SOURCE_DIR) / "tools";
+    const std::vector<std::string> old_date = {"SOURCE_DATE_EPOCH=1000000000"};
+    const std::vector<std::string> new_date = {"SOURCE_DATE_EPOCH=1100000000"};
+    std::vector<std::string> options = release_options(dist);
+    options.push_back("--allow-dirty");
+    std::vector<std::string> reference_options = release_options(dir / "new");
+    reference_options.push_back("--allow-dirty");
+    ASSERT_EQ(release_to_the_end(tools_dir, options, dir, old_date).status, 0)
+        << read_file(dir / "stderr.txt");
+    ASSERT_EQ(release_to_the_end(tools_dir, reference_options, dir, new_date).status, 0);
+    std::vector<std::string> old_files;
+    std::vector<std::string> new_files;
+    for (const std::string& name : release_names()) {
+        old_files.push_back(read_file(dist / name));
+        new_files.push_back(read_file(dir / "new" / name));
+        ASSERT_NE(old_files.back(), new_files.back()) << name;
+    }
+    fs::create_directories(dir / "logs");
+
+    int interrupted = 0;
+    for (const int delay_ms : {10, 40, 70, 100, 130, 160, 200, 250}) {
+        const int signal = delay_ms % 20 == 0 ? SIGTERM : SIGINT;
+        SCOPED_TRACE(testing::Message() << (signal == SIGINT ? "SIGINT" : "SIGTERM") << " after "
+                                        << delay_ms << " ms");
+        for (std::size_t i = 0; i < old_files.size(); ++i)
+            write_file(dist / release_names()[i], old_files[i]);
+
+        StartedRelease release(tools_dir, options, dir / "logs", new_date);
+        ASSERT_TRUE(release.started());
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        release.signal_group(signal);
+        const auto signalled = std::chrono::steady_clock::now();
+        const int status = release.wait();
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+        if (status != 0) {
+            EXPECT_EQ(status, signal == SIGINT ? 130 : 143) << release.err();
+            ++interrupted;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(release.group_left()) << "a process of the release is still running";
+
+        EXPECT_EQ(names_in(dir),
+                  (std::set<std::string>{"dist", "logs", "new", "stderr.txt", "stdout.txt"}))
+            << "a temporary folder is left beside dist/";
+        const std::vector<std::string> names = release_names();
+        EXPECT_EQ(names_in(dist), std::set<std::string>(names.begin(), names.end()));
+        std::vector<std::string> now;
+        for (const std::string& name : names) now.push_back(read_file(dist / name));
+        EXPECT_TRUE(now == old_files || now == new_files)
+            << "dist/ holds a mix or a part of a release";
+        if (status == 0) {
+            EXPECT_TRUE(now == new_files);
+        }
+    }
+    // Most of the moments fall within the release, a few after it.
+    EXPECT_GE(interrupted, 4);
+}
+
+// A copy of the source tree as it stands (its tracked files), committed in
+// a repository of its own at a known date: the release's view of a clean
+// clone of the commit. False where the source tree has no git.
+bool make_committed_copy(const fs::path& copy, long commit_date)
+{
+    if (std::system("git -C '" SOURCE_DIR "' rev-parse --is-inside-work-tree > /dev/null 2>&1") !=
+        0) {
+        return false;
+    }
+    fs::create_directories(copy);
+    const std::string date = "@" + std::to_string(commit_date) + " +0000";
+    const std::string command =
+        "cd '" SOURCE_DIR "' && git ls-files -z | xargs -0 cp --parents -t '" + copy.string() +
+        "' && cd '" + copy.string() + "' && git init -q && git add -A && GIT_AUTHOR_DATE='" + date +
+        "' GIT_COMMITTER_DATE='" + date +
+        "' git -c user.name=VRES -c user.email=vres@localhost commit -q -m release";
+    return std::system(command.c_str()) == 0;
+}
+
+// Every date in a zip, as zipinfo shows it in UTC: yyyymmdd.hhmmss.
+std::set<std::string> zip_dates(const fs::path& zip)
+{
+    const fs::path listing = zip.parent_path() / (zip.filename().string() + ".dates");
+    const std::string command =
+        "TZ=UTC zipinfo -T -s '" + zip.string() + "' > '" + listing.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::istringstream lines(read_file(listing));
+    std::set<std::string> dates;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;) words.push_back(word);
+        if (words.size() == 8 && (words[0][0] == '-' || words[0][0] == 'd')) dates.insert(words[6]);
+    }
+    return dates;
+}
+
+// A time as a zip stores it: DOS's local time (here UTC) to two seconds.
+std::string zip_date(std::time_t time)
+{
+    time += time % 2;
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d.%H%M%S", &parts);
+    return text;
+}
+
+// Each entry of the floppy's root folder, by its 8.3 name, and the write date
+// and time it holds (DOS's two 16-bit words).
+std::map<std::string, std::pair<unsigned, unsigned>> floppy_dates(const std::string& image)
+{
+    std::map<std::string, std::pair<unsigned, unsigned>> dates;
+    const std::size_t root = 19 * 512;  // after the boot sector and two FATs of 9 sectors
+    for (std::size_t entry = root; entry < root + 224 * 32 && entry + 32 <= image.size();
+         entry += 32) {
+        const auto byte = [&](std::size_t at) {
+            return static_cast<unsigned char>(image[entry + at]);
+        };
+        if (byte(0) == 0) break;
+        if (byte(0) == 0xE5 || byte(11) == 0x0F) continue;
+        dates[image.substr(entry, 11)] = {byte(24) | byte(25) << 8, byte(22) | byte(23) << 8};
+    }
+    return dates;
+}
+
+std::pair<unsigned, unsigned> dos_date(std::time_t time)
+{
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    return {
+        static_cast<unsigned>((parts.tm_year - 80) << 9 | (parts.tm_mon + 1) << 5 | parts.tm_mday),
+        static_cast<unsigned>(parts.tm_hour << 11 | parts.tm_min << 5 | parts.tm_sec / 2)};
+}
+
+std::string lsm_date(const fs::path& package)
+{
+    std::istringstream lines(
+        read_file_from_zip(package, "APPINFO/VRES.LSM", package.parent_path() / "VRES.LSM"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Entered-date:", 0) == 0) {
+            return line.substr(line.find_first_not_of(' ', 13), 10);
+        }
+    }
+    return "";
+}
+
+// Every file in the three files of a release, and in the sources, is dated
+// alike, and the LSM's Entered-date is that day.
+void expect_dated(const fs::path& dist, std::time_t time, const std::string& day)
+{
+    const std::vector<std::string> names = release_names();
+    const fs::path sources = dist / "SOURCES.ZIP";
+    write_file(sources, read_file_from_zip(dist / "vres.zip", "SOURCE/VRES/SOURCES.ZIP", sources));
+    for (const fs::path& zip : {dist / names[0], dist / names[2], sources}) {
+        EXPECT_EQ(zip_dates(zip), std::set<std::string>{zip_date(time)}) << zip.filename();
+    }
+    const auto dates = floppy_dates(read_file(dist / names[1]));
+    EXPECT_EQ(dates.size(), 4u) << "the volume label and three files";
+    for (const auto& [name, date] : dates) {
+        EXPECT_EQ(date, dos_date(time)) << name;
+    }
+    EXPECT_EQ(lsm_date(dist / "vres.zip"), day);
+}
+
+// A clean clone is released dated by its last commit; SOURCE_DATE_EPOCH, where
+// set, dates it instead.
+TEST(ReleaseOfACommit, IsDatedByTheCommitOrBySourceDateEpoch)
+{
+    const fs::path dir = fresh_dir("release-dates");
+    if (!make_committed_copy(dir / "vres", 1000000000)) GTEST_SKIP() << "no git in " SOURCE_DIR;
+    const fs::path tools_dir = dir / "vres" / "tools";
+
+    const ReleaseRun committed =
+        release_to_the_end(tools_dir, release_options(dir / "committed"), dir);
+    ASSERT_EQ(committed.status, 0) << committed.err;
+    EXPECT_EQ(committed.err, "");
+    expect_dated(dir / "committed", 1000000000, "2001-09-09");
+
+    const ReleaseRun dated = release_to_the_end(tools_dir, release_options(dir / "dated"), dir,
+                                                {"SOURCE_DATE_EPOCH=1234567891"});
+    ASSERT_EQ(dated.status, 0) << dated.err;
+    expect_dated(dir / "dated", 1234567891, "2009-02-13");
+
+    const ReleaseRun refused = release_to_the_end(tools_dir, release_options(dir / "refused"), dir,
+                                                  {"SOURCE_DATE_EPOCH=yesterday"});
+    EXPECT_EQ(refused.status, 64);
+    EXPECT_NE(refused.err.find("SOURCE_DATE_EPOCH"), std::string::npos) << refused.err;
+}
+
+// A work tree whose tracked files differ from the commit is refused, with the
+// files named and nothing made; --allow-dirty releases it and says so.
+TEST(ReleaseOfACommit, RefusesAModifiedWorkTreeUnlessAllowed)
+{
+    const fs::path dir = fresh_dir("release-dirty");
+    if (!make_committed_copy(dir / "vres", 1000000000)) GTEST_SKIP() << "no git in " SOURCE_DIR;
+    const fs::path tools_dir = dir / "vres" / "tools";
+    write_file(dir / "vres" / "README.md", read_file(dir / "vres" / "README.md") + "A change.\n");
+    fs::remove(dir / "vres" / "LICENSE");
+
+    const ReleaseRun refused = release_to_the_end(tools_dir, release_options(dir / "dist"), dir);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "release: the work tree differs from its commit in: LICENSE README.md; commit the "
+              "changes, or release them with --allow-dirty\n");
+    EXPECT_TRUE(!fs::exists(dir / "dist") || fs::is_empty(dir / "dist"));
+
+    // With the licence back: a release with the changed README in its sources.
+    std::system(("cd '" + (dir / "vres").string() + "' && git checkout -q LICENSE").c_str());
+    std::vector<std::string> allowed_options = release_options(dir / "dist");
+    allowed_options.push_back("--allow-dirty");
+    const ReleaseRun allowed = release_to_the_end(tools_dir, allowed_options, dir);
+    ASSERT_EQ(allowed.status, 0) << allowed.err;
+    EXPECT_EQ(allowed.err,
+              "release: releasing a work tree that differs from its commit, as --allow-dirty "
+              "allows: README.md\n");
+    const fs::path sources = dir / "SOURCES.ZIP";
+    write_file(sources,
+               read_file_from_zip(dir / "dist" / "vres.zip", "SOURCE/VRES/SOURCES.ZIP", sources));
+    EXPECT_TRUE(
+        read_file_from_zip(sources, "vres/README.md", dir / "README.md").ends_with("A change.\n"));
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"README.md", "SOURCES.ZIP", "dist",
+                                                    "stderr.txt", "stdout.txt", "vres"}));
+}
+
+// The source package, unpacked where there is no git, builds the same VRES.COM
+// byte for byte and makes the same release: dated by what it records, and
+// saying that local changes cannot be checked.
+TEST(ReleaseOfACommit, FromTheSourcePackageWithoutGitIsTheSame)
+{
+    const fs::path dir = fresh_dir("release-source-package");
+    if (!make_committed_copy(dir / "vres", 1000000000)) GTEST_SKIP() << "no git in " SOURCE_DIR;
+    const ReleaseRun original =
+        release_to_the_end(dir / "vres" / "tools", release_options(dir / "original"), dir);
+    ASSERT_EQ(original.status, 0) << original.err;
+
+    const fs::path sources = dir / "SOURCES.ZIP";
+    write_file(sources, read_file_from_zip(dir / "original" / "vres.zip", "SOURCE/VRES/SOURCES.ZIP",
+                                           sources));
+    const fs::path unpacked = dir / "unpacked";
+    const std::string unpack = "unzip -q '" + sources.string() + "' -d '" + unpacked.string() + "'";
+    ASSERT_EQ(std::system(unpack.c_str()), 0);
+    const fs::path tree = unpacked / "vres";
+    ASSERT_FALSE(fs::exists(tree / ".git"));
+    EXPECT_NE(read_file(tree / "SOURCE-INFO").find("source-date-epoch: 1000000000\n"),
+              std::string::npos);
+
+    const std::string build = "cd '" + tree.string() +
+                              "' && '" CMAKE_COMMAND
+                              "' --preset dos > ../../build.log 2>&1 && '" CMAKE_COMMAND
+                              "' --build build/dos --target VRES >> ../../build.log 2>&1";
+    ASSERT_EQ(std::system(build.c_str()), 0) << read_file(dir / "build.log");
+    EXPECT_TRUE(read_file(tree / "build" / "dos" / "VRES.COM") ==
+                read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.COM"))
+        << "VRES.COM from the source package differs from the build's";
+
+    const ReleaseRun again =
+        release_to_the_end(tree / "tools", release_options(dir / "again"), dir);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err,
+              "release: no git here: the release is dated by the source package (SOURCE-INFO), and "
+              "local changes cannot be checked\n");
+    for (const std::string& name : release_names()) {
+        EXPECT_TRUE(read_file(dir / "original" / name) == read_file(dir / "again" / name))
+            << name << " differs";
+    }
+}
+
+// cmake --install of the DOS build: the program, its manual and the licence
+// in the layout of a FreeDOS package, the texts as DOS text.
+TEST(Install, PutsTheProgramManualAndLicenceInTheFreeDosLayout)
+{
+    const fs::path dir = fresh_dir("install");
+    const std::string command = "'" CMAKE_COMMAND "' --install '" DOS_PROGRAM_DIR "' --prefix '" +
+                                (dir / "FDOS").string() + "' > '" + (dir / "install.log").string() +
+                                "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << read_file(dir / "install.log");
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "FDOS")) {
+        if (entry.is_regular_file())
+            files.insert(fs::relative(entry.path(), dir / "FDOS").string());
+    }
+    EXPECT_EQ(files,
+              (std::set<std::string>{"BIN/VRES.COM", "DOC/VRES/LICENSE.TXT", "DOC/VRES/VRES.TXT"}));
+    EXPECT_TRUE(read_file(dir / "FDOS" / "BIN" / "VRES.COM") ==
+                read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.COM"));
+    for (const auto& [installed, source] : {std::pair{"DOC/VRES/VRES.TXT", "docs/VRES.TXT"},
+                                            std::pair{"DOC/VRES/LICENSE.TXT", "LICENSE"}}) {
+        SCOPED_TRACE(installed);
+        const std::string text = read_file(dir / "FDOS" / installed);
+        EXPECT_TRUE(is_dos_text(text));
+        std::string unix_text = text;
+        std::erase(unix_text, '\r');
+        EXPECT_EQ(unix_text, read_file(fs::path(SOURCE_DIR) / source));
     }
 }
 
