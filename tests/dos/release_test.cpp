@@ -937,8 +937,11 @@ TEST(ReleaseOfACommit, RefusesAModifiedWorkTreeUnlessAllowed)
                read_file_from_zip(dir / "dist" / "vres.zip", "SOURCE/VRES/SOURCES.ZIP", sources));
     EXPECT_TRUE(
         read_file_from_zip(sources, "vres/README.md", dir / "README.md").ends_with("A change.\n"));
-    EXPECT_EQ(names_in(dir), (std::set<std::string>{"README.md", "SOURCES.ZIP", "dist",
-                                                    "stderr.txt", "stdout.txt", "vres"}));
+    EXPECT_NE(read_file_from_zip(sources, "vres/SOURCE-INFO", dir / "SOURCE-INFO")
+                  .find(", with local changes to README.md\n"),
+              std::string::npos);
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"README.md", "SOURCE-INFO", "SOURCES.ZIP",
+                                                    "dist", "stderr.txt", "stdout.txt", "vres"}));
 }
 
 // The source package, unpacked where there is no git, builds the same VRES.COM

@@ -130,6 +130,9 @@ const std::vector<Refusal> refusals = {
     Refusal{"run", {"-x", "--", "350"}, std::nullopt, "unknown option -x"},
     Refusal{"test", {"--frobnicate"}, std::nullopt, "unknown option --frobnicate"},
     Refusal{"test", {"default"}, std::nullopt, "no arguments are taken, not 'default'"},
+    // Its ctest options: ctest itself would ignore one it does not know.
+    Refusal{"test", {"-L"}, std::nullopt, "-L needs a value"},
+    Refusal{"test", {"-R", "Release", "--frobnicate"}, std::nullopt, "unknown option --frobnicate"},
     Refusal{"setup", {"build", "emacs"}, std::nullopt,
             "no WHAT 'emacs': build, dosbox, dosbox-x, qemu, bochs or all"},
     Refusal{"setup", {"--all"}, std::nullopt, "unknown option --all"},
