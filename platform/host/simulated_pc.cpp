@@ -26,6 +26,10 @@ struct BiosModel {
     std::uint8_t power_on_mode;
 };
 
+// The CRT controller's vertical total (its low eight bits), which PROBE
+// shows; vres does not read it.
+constexpr std::uint8_t vertical_total_register = 0x06;
+
 constexpr Adapter vga = Adapter::vga;
 constexpr Adapter ega = Adapter::ega;
 constexpr Adapter none = Adapter::none;
@@ -123,12 +127,13 @@ void select_vertical_resolution(SimulatedPc& machine, RegisterBlock& out)
     out.ax = make_word(high_byte(out.ax), 0x12);
 }
 
-// Service 0x12/0x10: BH 1 for a monochrome display on the EGA, whichever
-// adapter is active, BL the memory size (3: 256 KB), CH the feature bits, CL
-// the switch settings.
+// Service 0x12/0x10: BH 1 for a monochrome display (an EGA's own display,
+// whichever adapter is active; a VGA's while mode 7 is set), BL the memory
+// size (3: 256 KB), CH the feature bits, CL the switch settings.
 void report_ega_information(const SimulatedPc& machine, RegisterBlock& out)
 {
-    out.bx = make_word(machine.ega_monochrome ? 1 : 0, 0x03);
+    const bool monochrome = is_vga(machine.bios) ? machine.monochrome : machine.ega_monochrome;
+    out.bx = make_word(monochrome ? 1 : 0, 0x03);
     out.cx = make_word(0x00, machine.ega_switches);
 }
 
@@ -161,7 +166,8 @@ ScanLineCount text_mode_lines(SimulatedPc& machine)
 {
     std::uint8_t& flags = machine.bios_data[bios_data::display_flags];
     switch (machine.bios) {
-    case BiosKind::honours_selection: return selected_text_lines(flags);
+    // Mode 7 keeps its own 400 lines, whatever was selected, as on DOSBox.
+    case BiosKind::honours_selection: return machine.monochrome ? 400 : selected_text_lines(flags);
     case BiosKind::ignores_selection: flags = static_cast<std::uint8_t>(flags & 0x7Fu); return 400;
     default: break;
     }
@@ -250,6 +256,7 @@ void program_crtc(SimulatedPc& machine, ScanLineCount lines, bool text)
     }
     if (machine.monochrome) miscellaneous_output &= 0xFEu;
     auto& crtc = machine.crtc.data;
+    crtc[vertical_total_register] = lines == 480 ? 0x0B : 0xBF;  // 525 or 449 lines a frame
     crtc[crtc_vertical_display_end_register] = display_end;
     crtc[crtc_overflow_register] = overflow;
     crtc[crtc_maximum_scan_line_register] = maximum_scan_line;

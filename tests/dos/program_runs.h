@@ -1,0 +1,138 @@
+#pragma once
+
+// DOS programs run in order on one freshly powered-on emulated PC, each
+// program's output and exit status caught: DOSBox, DOSBox-X and, with the
+// tests' boot floppy in place of DOS, QEMU and Bochs. Every start is bounded
+// by the emulator tool's time limit (VRES_EMULATOR_TIMEOUT).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/dos/emulated_runs.h"
+
+// One program of DOS_PROGRAM_DIR and its command tail (" 200"; "" for none).
+struct ProgramStep {
+    std::string program;  // VRES or PROBE
+    std::string tail;
+};
+
+namespace program_runs_detail {
+
+inline std::filesystem::path drive_c(const TestFolder& folder)
+{
+    const std::filesystem::path dir = folder.path / "c";
+    std::filesystem::create_directories(dir);
+    for (const char* program : {"VRES.COM", "PROBE.COM"}) {
+        std::filesystem::copy_file(std::filesystem::path(DOS_PROGRAM_DIR) / program, dir / program);
+    }
+    return dir;
+}
+
+// A batch that marks each run in the console as marked_runs reads it, the
+// status caught with IF ERRORLEVEL from the highest level down.
+inline std::string marked_run(const ProgramStep& step, const std::string& label)
+{
+    std::string batch = "ECHO === run " + step.program + ".COM" + step.tail + "\r\n" +
+                        step.program + step.tail + "\r\n";
+    for (const char level : {'3', '2', '1'}) {
+        batch += std::string("IF ERRORLEVEL ") + level + " GOTO S" + level + label + "\r\n";
+    }
+    batch += "ECHO === status 0\r\nGOTO E" + label + "\r\n";
+    for (const char level : {'3', '2', '1'}) {
+        batch += std::string(":S") + level + label + "\r\nECHO === status " + level + "\r\nGOTO E" +
+                 label + "\r\n";
+    }
+    return batch + ":E" + label + "\r\n";
+}
+
+}  // namespace program_runs_detail
+
+// DOSBox with the machine type: each program's output goes to a file of its
+// own (DOSBox shows no console text), its status to one file a level.
+inline std::vector<ProgramRun> run_on_dosbox(const std::string& machine,
+                                             const std::vector<ProgramStep>& steps)
+{
+    const TestFolder folder("dosbox-" + machine);
+    const std::filesystem::path dir = program_runs_detail::drive_c(folder);
+    std::string batch = "@ECHO OFF\r\n";
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const std::string n = std::to_string(i);
+        batch += steps[i].program + steps[i].tail + " > O" + n + ".TXT\r\n";
+        for (const char level : {'1', '2', '3'}) {
+            batch += std::string("IF ERRORLEVEL ") + level + " ECHO " + level + " > S" + n + level +
+                     ".TXT\r\n";
+        }
+    }
+    write_file(folder.path / "run.bat", batch + "ECHO finished > DONE.TXT\r\n");
+
+    const std::filesystem::path log = folder.path / "dosbox.log";
+    const int status =
+        run_command("'" SOURCE_DIR "/tools/dosbox-batch' --machine " + machine + " '" +
+                        dir.string() + "' '" + (folder.path / "run.bat").string() + "'",
+                    log);
+    EXPECT_EQ(status, 0) << read_file(log);
+    EXPECT_TRUE(std::filesystem::exists(dir / "DONE.TXT")) << read_file(log);
+    std::vector<ProgramRun> runs;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const std::string n = std::to_string(i);
+        ProgramRun run{steps[i].program + ".COM" + steps[i].tail,
+                       read_file(dir / ("O" + n + ".TXT")), 0};
+        for (const char level : {'1', '2', '3'}) {
+            if (read_file(dir / ("S" + n + level + ".TXT")).find(level) != std::string::npos) {
+                run.status = level - '0';
+            }
+        }
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+// DOSBox-X (tools/dosbox-x-batch) with the machine type and processor.
+inline std::vector<ProgramRun> run_on_dosbox_x(const std::string& machine, const std::string& cpu,
+                                               const std::vector<ProgramStep>& steps)
+{
+    const TestFolder folder("dosbox-x-" + machine + "-" + cpu);
+    const std::filesystem::path dir = program_runs_detail::drive_c(folder);
+    std::string batch = "@ECHO OFF\r\n";
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        batch += program_runs_detail::marked_run(steps[i], std::to_string(i));
+    }
+    write_file(dir / "RUN.BAT", batch);
+
+    const std::filesystem::path console = folder.path / "console.txt";
+    const int status = run_command("'" SOURCE_DIR "/tools/dosbox-x-batch' --machine " + machine +
+                                       " --cpu " + cpu + " '" + dir.string() + "' RUN.BAT",
+                                   console);
+    const std::string text = read_file(console);
+    EXPECT_EQ(status, 0) << text;
+    return marked_runs(text);
+}
+
+// QEMU or Bochs (tools/boot-floppy-run), booted from the tests' floppy.
+inline std::vector<ProgramRun> run_on_boot_floppy(const std::string& pc,
+                                                  const std::vector<ProgramStep>& steps)
+{
+    const TestFolder folder("boot-floppy-" + pc);
+    const std::filesystem::path image = folder.path / "floppy.img";
+    std::string programs;
+    for (const ProgramStep& step : steps) {
+        programs += "'" DOS_PROGRAM_DIR "/" + step.program + ".COM' '" + step.tail + "' ";
+    }
+    const std::filesystem::path made = folder.path / "make-boot-floppy.log";
+    const int make_status = run_command(
+        "'" SOURCE_DIR "/tests/pc/make-boot-floppy' '" DOS_PROGRAM_DIR "/BOOTRUN.BIN' '" +
+            image.string() + "' " + programs,
+        made);
+    EXPECT_EQ(make_status, 0) << read_file(made);
+
+    const std::filesystem::path serial = folder.path / "com1.txt";
+    const int status = run_command(
+        "'" SOURCE_DIR "/tools/boot-floppy-run' --pc " + pc + " '" + image.string() + "'", serial);
+    const std::string text = read_file(serial);
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("=== end\r\n"), std::string::npos) << text;
+    return marked_runs(text);
+}
