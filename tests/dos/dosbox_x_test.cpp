@@ -6,54 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/dos/emulated_runs.h"
-
-namespace fs = std::filesystem;
+#include "tests/dos/program_runs.h"
 
 namespace {
-
-// Each program run is marked as tools/dosbox-x-batch's console shows it.
-std::string marked_run(const std::string& name, const std::string& tail, const std::string& label)
-{
-    std::string batch = "ECHO === run " + name + ".COM" + tail + "\r\n" + name + tail + "\r\n";
-    for (const char level : {'3', '2', '1'}) {
-        batch += std::string("IF ERRORLEVEL ") + level + " GOTO S" + level + label + "\r\n";
-    }
-    batch += "ECHO === status 0\r\nGOTO E" + label + "\r\n";
-    for (const char level : {'3', '2', '1'}) {
-        batch += std::string(":S") + level + label + "\r\nECHO === status " + level + "\r\nGOTO E" +
-                 label + "\r\n";
-    }
-    return batch + ":E" + label + "\r\n";
-}
 
 std::vector<CaseResult> run_on_dosbox_x(const std::string& machine, const std::string& cpu,
                                         const std::vector<DosCase>& cases)
 {
-    const TestFolder folder("dosbox-x-" + machine + "-" + cpu);
-    const fs::path dir = folder.path / "c";
-    fs::create_directories(dir);
-    for (const char* program : {"VRES.COM", "PROBE.COM"}) {
-        fs::copy_file(fs::path(DOS_PROGRAM_DIR) / program, dir / program);
-    }
-    std::string batch = "@ECHO OFF\r\n";
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        batch += marked_run("VRES", cases[i].tail, "V" + std::to_string(i));
-        if (cases[i].probed_lines != 0) batch += marked_run("PROBE", "", "P" + std::to_string(i));
-    }
-    write_file(dir / "RUN.BAT", batch);
-
-    const fs::path console = folder.path / "console.txt";
-    const int status = run_command("'" SOURCE_DIR "/tools/dosbox-x-batch' --machine " + machine +
-                                       " --cpu " + cpu + " '" + dir.string() + "' RUN.BAT",
-                                   console);
-    const std::string text = read_file(console);
-    EXPECT_EQ(status, 0) << text;
-    return case_results(marked_runs(text), cases);
+    return case_results(run_on_dosbox_x(machine, cpu, program_steps(cases)), cases);
 }
 
 TEST(EmulatedDosboxX, HonoursTheSelectionOnAnEightyThreeEightySix)

@@ -7,79 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/dos/emulated_runs.h"
-
-namespace fs = std::filesystem;
+#include "tests/dos/program_runs.h"
 
 namespace {
 
-struct Session {
-    bool finished;
-    std::string log;
-    std::vector<CaseResult> results;
-    std::vector<std::string> drive_c;  // the names of the files on drive C: at the end
-};
-
-std::string batch_file(const std::vector<DosCase>& cases)
+std::vector<CaseResult> run_cases(const std::string& machine, const std::vector<DosCase>& cases,
+                                  std::vector<std::string>* drive_c = nullptr)
 {
-    std::string batch = "@ECHO OFF\r\n";
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const std::string n = std::to_string(i);
-        batch += "VRES" + cases[i].tail + " > O" + n + ".TXT\r\n";
-        for (const char level : {'1', '2', '3'}) {
-            batch += std::string("IF ERRORLEVEL ") + level + " ECHO " + level + " > S" + n + level +
-                     ".TXT\r\n";
-        }
-        if (cases[i].probed_lines != 0) batch += "PROBE > P" + n + ".TXT\r\n";
-    }
-    return batch + "ECHO finished > DONE.TXT\r\n";
-}
-
-// Starts the emulator once for the whole table, on the given machine type.
-Session run_session(const std::string& machine, const std::vector<DosCase>& cases)
-{
-    const TestFolder folder("dosbox-" + machine);
-    const fs::path dir = folder.path / "c";
-    fs::create_directories(dir);
-    for (const char* program : {"VRES.COM", "PROBE.COM"}) {
-        fs::copy_file(fs::path(DOS_PROGRAM_DIR) / program, dir / program);
-    }
-    const fs::path batch = folder.path / "run.bat";
-    write_file(batch, batch_file(cases));
-
-    const fs::path log = folder.path / "dosbox.log";
-    const int exit_code = run_command("'" DOSBOX_BATCH "' --machine " + machine + " '" +
-                                          dir.string() + "' '" + batch.string() + "'",
-                                      log);
-
-    Session session{exit_code == 0 && fs::exists(dir / "DONE.TXT"), read_file(log), {}, {}};
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        session.drive_c.push_back(entry.path().filename().string());
-    }
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const std::string n = std::to_string(i);
-        CaseResult result{0, read_file(dir / ("O" + n + ".TXT")),
-                          read_file(dir / ("P" + n + ".TXT"))};
-        for (const char level : {'1', '2', '3'}) {
-            if (read_file(dir / ("S" + n + level + ".TXT")).find(level) != std::string::npos) {
-                result.status = level - '0';
-            }
-        }
-        session.results.push_back(result);
-    }
-    return session;
-}
-
-void expect_session(const Session& session, const std::vector<DosCase>& cases)
-{
-    ASSERT_TRUE(session.finished) << "the emulator did not run the batch to its end:\n"
-                                  << session.log;
-    expect_cases(session.results, cases);
+    return case_results(run_on_dosbox(machine, program_steps(cases), drive_c), cases);
 }
 
 // 125 characters of argument after the separating space: the longest tail
@@ -104,11 +42,12 @@ TEST(EmulatedVga, SelectsReportsAndKeepsTheCountFromRunToRun)
         {" " + longest_argument, 0, report(350), 350},
     };
     ASSERT_EQ(cases.back().tail.size(), 126u);
-    const Session session = run_session("svga_s3", cases);
-    expect_session(session, cases);
+    std::vector<std::string> drive_c;
+    expect_cases(run_cases("svga_s3", cases, &drive_c), cases);
     // Drive C: holds the programs and what the batch wrote, nothing of the
     // emulator's own.
-    for (const std::string& name : session.drive_c) {
+    EXPECT_FALSE(drive_c.empty());
+    for (const std::string& name : drive_c) {
         const bool program = name == "VRES.COM" || name == "PROBE.COM";
         const bool written = name.size() > 4 && name.substr(name.size() - 4) == ".TXT";
         EXPECT_TRUE(program || written) << name;
@@ -122,7 +61,7 @@ class EmulatedAdapter : public testing::TestWithParam<FixedCountPc> {};
 TEST_P(EmulatedAdapter, ReportsWhatItDisplaysAndFailsTheCountsItCannotShow)
 {
     const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
-    expect_session(run_session(GetParam().machine, cases), cases);
+    expect_cases(run_cases(GetParam().machine, cases), cases);
 }
 
 INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedAdapter,

@@ -50,10 +50,24 @@ inline std::string marked_run(const ProgramStep& step, const std::string& label)
 
 }  // namespace program_runs_detail
 
+// The programs of a table of cases: each case's VRES run, then PROBE where
+// the case probes the adapter (case_results reads their runs back).
+inline std::vector<ProgramStep> program_steps(const std::vector<DosCase>& cases)
+{
+    std::vector<ProgramStep> steps;
+    for (const DosCase& c : cases) {
+        steps.push_back({"VRES", c.tail});
+        if (c.probed_lines != 0) steps.push_back({"PROBE", ""});
+    }
+    return steps;
+}
+
 // DOSBox with the machine type: each program's output goes to a file of its
-// own (DOSBox shows no console text), its status to one file a level.
+// own (DOSBox shows no console text), its status to one file a level. Where
+// drive_c is given, it gets the names of the files on drive C: at the end.
 inline std::vector<ProgramRun> run_on_dosbox(const std::string& machine,
-                                             const std::vector<ProgramStep>& steps)
+                                             const std::vector<ProgramStep>& steps,
+                                             std::vector<std::string>* drive_c = nullptr)
 {
     const TestFolder folder("dosbox-" + machine);
     const std::filesystem::path dir = program_runs_detail::drive_c(folder);
@@ -74,7 +88,12 @@ inline std::vector<ProgramRun> run_on_dosbox(const std::string& machine,
                         dir.string() + "' '" + (folder.path / "run.bat").string() + "'",
                     log);
     EXPECT_EQ(status, 0) << read_file(log);
-    EXPECT_TRUE(std::filesystem::exists(dir / "DONE.TXT")) << read_file(log);
+    EXPECT_TRUE(std::filesystem::exists(dir / "DONE.TXT"))
+        << "the emulator did not run the batch to its end:\n"
+        << read_file(log);
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (drive_c != nullptr) drive_c->push_back(entry.path().filename().string());
+    }
     std::vector<ProgramRun> runs;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::string n = std::to_string(i);

@@ -6,41 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/dos/emulated_runs.h"
-
-namespace fs = std::filesystem;
+#include "tests/dos/program_runs.h"
 
 namespace {
 
 std::vector<CaseResult> run_on_boot_floppy(const std::string& pc, const std::vector<DosCase>& cases)
 {
-    const TestFolder folder("boot-floppy-" + pc);
-    const fs::path image = folder.path / "floppy.img";
-    const std::string vres = "'" DOS_PROGRAM_DIR "/VRES.COM' ";
-    const std::string probe = "'" DOS_PROGRAM_DIR "/PROBE.COM' '' ";
-    std::string programs;
-    for (const DosCase& c : cases) {
-        programs += vres + "'" + c.tail + "' ";
-        if (c.probed_lines != 0) programs += probe;
-    }
-    const fs::path made = folder.path / "make-boot-floppy.log";
-    const int make_status = run_command(
-        "'" SOURCE_DIR "/tests/pc/make-boot-floppy' '" DOS_PROGRAM_DIR "/BOOTRUN.BIN' '" +
-            image.string() + "' " + programs,
-        made);
-    EXPECT_EQ(make_status, 0) << read_file(made);
-
-    const fs::path serial = folder.path / "com1.txt";
-    const int status = run_command(
-        "'" SOURCE_DIR "/tools/boot-floppy-run' --pc " + pc + " '" + image.string() + "'", serial);
-    const std::string text = read_file(serial);
-    EXPECT_EQ(status, 0) << text;
-    EXPECT_NE(text.find("=== end\r\n"), std::string::npos) << text;
-    return case_results(marked_runs(text), cases);
+    return case_results(run_on_boot_floppy(pc, program_steps(cases)), cases);
 }
 
 class RealVgaBios : public testing::TestWithParam<std::string> {};

@@ -188,7 +188,7 @@ int emulated_count(CountReading reading, const std::map<std::string, std::string
 
 class SimulatedAgainstEmulated : public testing::TestWithParam<EmulatedPc> {};
 
-TEST_P(SimulatedAgainstEmulated, AnswersAsTheEmulatedPcAtPowerOnAndAfterEachModeSet)
+TEST_P(SimulatedAgainstEmulated, MatchesItsEmulatedPc)
 {
     const EmulatedPc& pc = GetParam();
     const std::vector<ProgramStep> steps = sequence(pc.mode_7);
@@ -230,7 +230,7 @@ TEST_P(SimulatedAgainstEmulated, AnswersAsTheEmulatedPcAtPowerOnAndAfterEachMode
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachKind, SimulatedAgainstEmulated, testing::ValuesIn(emulated_pcs),
+INSTANTIATE_TEST_SUITE_P(Kinds, SimulatedAgainstEmulated, testing::ValuesIn(emulated_pcs),
                          [](const testing::TestParamInfo<EmulatedPc>& info) {
                              return std::string(info.param.name);
                          });
