@@ -26,10 +26,6 @@ struct BiosModel {
     std::uint8_t power_on_mode;
 };
 
-// The CRT controller's vertical total (its low eight bits), which PROBE
-// shows; vres does not read it.
-constexpr std::uint8_t vertical_total_register = 0x06;
-
 constexpr Adapter vga = Adapter::vga;
 constexpr Adapter ega = Adapter::ega;
 constexpr Adapter none = Adapter::none;
@@ -256,7 +252,7 @@ void program_crtc(SimulatedPc& machine, ScanLineCount lines, bool text)
     }
     if (machine.monochrome) miscellaneous_output &= 0xFEu;
     auto& crtc = machine.crtc.data;
-    crtc[vertical_total_register] = lines == 480 ? 0x0B : 0xBF;  // 525 or 449 lines a frame
+    crtc[crtc_vertical_register] = lines == 480 ? 0x0B : 0xBF;  // vertical total: 525 or 449
     crtc[crtc_vertical_display_end_register] = display_end;
     crtc[crtc_overflow_register] = overflow;
     crtc[crtc_maximum_scan_line_register] = maximum_scan_line;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/operations.h"
-#include "scanlines/bios_data_area.h"
+#include "platform/video_state.h"
 #include "scanlines/scan_line_count.h"
 
 // The video BIOSes and adapters that have been measured on emulated PCs, and
@@ -71,14 +71,6 @@ std::span<const BiosKind> bios_kinds();
 
 // Sets kind to the kind of that name; returns false for any other name.
 bool bios_kind_named(const char* name, BiosKind& kind);
-
-// Offsets in the BIOS data area (segment 0x0040) that the simulated BIOS
-// keeps, beside those that the core reads.
-namespace bios_data {
-constexpr std::uint16_t columns = 0x4A;
-constexpr std::uint16_t active_page = 0x62;
-constexpr std::uint16_t crtc_port = 0x63;  // a word: 0x3D4, or 0x3B4 in mode 7
-}  // namespace bios_data
 
 struct BiosCall {
     RegisterBlock in;
