@@ -31,19 +31,24 @@ inline std::filesystem::path drive_c(const TestFolder& folder)
     return dir;
 }
 
-// A batch that marks each run in the console as marked_runs reads it, the
-// status caught with IF ERRORLEVEL from the highest level down.
-inline std::string marked_run(const ProgramStep& step, const std::string& label)
+// The batch lines that run a program and mark its run as marked_runs reads
+// it: "=== run NAME.COM TAIL", the program's output, "=== status N", the
+// status caught with IF ERRORLEVEL from the highest level down. Where file
+// is given, all of it goes to that file instead of the console.
+inline std::string marked_run(const ProgramStep& step, const std::string& label,
+                              const std::string& file = "")
 {
-    std::string batch = "ECHO === run " + step.program + ".COM" + step.tail + "\r\n" +
-                        step.program + step.tail + "\r\n";
+    const std::string to = file.empty() ? "" : ">>" + file;
+    const std::string end = to + "\r\n";
+    std::string batch =
+        "ECHO === run " + step.program + ".COM" + step.tail + end + step.program + step.tail + end;
     for (const char level : {'3', '2', '1'}) {
         batch += std::string("IF ERRORLEVEL ") + level + " GOTO S" + level + label + "\r\n";
     }
-    batch += "ECHO === status 0\r\nGOTO E" + label + "\r\n";
+    batch += "ECHO === status 0" + end + "GOTO E" + label + "\r\n";
     for (const char level : {'3', '2', '1'}) {
-        batch += std::string(":S") + level + label + "\r\nECHO === status " + level + "\r\nGOTO E" +
-                 label + "\r\n";
+        batch += std::string(":S") + level + label + "\r\nECHO === status " + level + end +
+                 "GOTO E" + label + "\r\n";
     }
     return batch + ":E" + label + "\r\n";
 }
@@ -62,9 +67,9 @@ inline std::vector<ProgramStep> program_steps(const std::vector<DosCase>& cases)
     return steps;
 }
 
-// DOSBox with the machine type: each program's output goes to a file of its
-// own (DOSBox shows no console text), its status to one file a level. Where
-// drive_c is given, it gets the names of the files on drive C: at the end.
+// DOSBox with the machine type. It shows no console text: each program's
+// marked run goes to a file of its own. Where drive_c is given, it gets the
+// names of the files on drive C: at the end.
 inline std::vector<ProgramRun> run_on_dosbox(const std::string& machine,
                                              const std::vector<ProgramStep>& steps,
                                              std::vector<std::string>* drive_c = nullptr)
@@ -74,11 +79,7 @@ inline std::vector<ProgramRun> run_on_dosbox(const std::string& machine,
     std::string batch = "@ECHO OFF\r\n";
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::string n = std::to_string(i);
-        batch += steps[i].program + steps[i].tail + " > O" + n + ".TXT\r\n";
-        for (const char level : {'1', '2', '3'}) {
-            batch += std::string("IF ERRORLEVEL ") + level + " ECHO " + level + " > S" + n + level +
-                     ".TXT\r\n";
-        }
+        batch += program_runs_detail::marked_run(steps[i], n, "O" + n + ".TXT");
     }
     write_file(folder.path / "run.bat", batch + "ECHO finished > DONE.TXT\r\n");
 
@@ -94,19 +95,11 @@ inline std::vector<ProgramRun> run_on_dosbox(const std::string& machine,
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (drive_c != nullptr) drive_c->push_back(entry.path().filename().string());
     }
-    std::vector<ProgramRun> runs;
+    std::string text;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        const std::string n = std::to_string(i);
-        ProgramRun run{steps[i].program + ".COM" + steps[i].tail,
-                       read_file(dir / ("O" + n + ".TXT")), 0};
-        for (const char level : {'1', '2', '3'}) {
-            if (read_file(dir / ("S" + n + level + ".TXT")).find(level) != std::string::npos) {
-                run.status = level - '0';
-            }
-        }
-        runs.push_back(run);
+        text += read_file(dir / ("O" + std::to_string(i) + ".TXT"));
     }
-    return runs;
+    return marked_runs(text);
 }
 
 // DOSBox-X (tools/dosbox-x-batch) with the machine type and processor.
