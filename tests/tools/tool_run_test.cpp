@@ -85,6 +85,8 @@ const std::vector<ToolCase> host_program_runs = {
     ToolCase{"run", {"200", "--bios", "ignores-selection"}, std::nullopt, 3, report("400"), ""},
     ToolCase{"run", {"--bios=ega", "200"}, std::nullopt, 3, report("350"), ""},
     ToolCase{"run", {"--bios", "mda"}, std::nullopt, 0, report("350"), ""},
+    // A CGA active beside an EGA on a monochrome display: the CGA's 200.
+    ToolCase{"run", {"350", "--bios=cga-with-ega-mono"}, std::nullopt, 3, report("200"), ""},
     ToolCase{"run", {"--", "--bios"}, std::nullopt, 1, error_line, ""}};
 // clang-format on
 
