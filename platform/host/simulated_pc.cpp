@@ -14,7 +14,8 @@ SimulatedPc machine_in_use{};
 // The adapters that a kind's modes are displayed by.
 enum class Adapter : std::uint8_t { none, vga, ega, mcga, cga, mda };
 
-// What each kind of BIOS and adapter does, as measured.
+// What each kind of BIOS and adapter does: as measured on the emulated PCs,
+// and for the pairings as the EGA's switch settings describe them.
 struct BiosModel {
     BiosKind kind;
     const char* name;
