@@ -6,7 +6,8 @@ enable_language(ASM)
 # passes on the command line add to these instead of replacing them.
 #   -march=i386      newer instructions (cmov and the like) hang an 80386
 #   -mregparm=3      arguments in registers (EAX, EDX, ECX): smaller code than
-#                    on the stack; the assembly routines expect it
+#                    on the stack (the assembly routines' declarations say so
+#                    themselves)
 #   -flto            lets the linker drop and merge across the small files
 #   -fomit-frame-pointer -flive-range-shrinkage
 #                    fewer registers saved and spilled: smaller code (the
@@ -17,6 +18,9 @@ set(DOS_CODE_OPTIONS
     -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -ffunction-sections -fdata-sections)
+# VRES_DOS_PROGRAM: platform/operations.h declares the assembly routines'
+# calling convention for the DOS program.
+add_compile_definitions(VRES_DOS_PROGRAM)
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${DOS_CODE_OPTIONS}>"
                     "$<$<COMPILE_LANGUAGE:ASM>:-m16;-march=i386>")
 add_link_options(${DOS_CODE_OPTIONS} -nostdlib -static -no-pie
