@@ -54,9 +54,15 @@ add_com_program(PROBE app/decimal_format.cpp app/standard_output.cpp
                 platform/dos/video_bios_call.S
                 platform/dos/probe/crtc_probe.cpp)
 
+# A test aid: HOSTILE.COM runs VRES.COM behind a hostile video BIOS, in
+# assembly alone, with a start of its own.
+add_executable(HOSTILE tests/dos/hostile.S tests/pc/hostile_video_bios.S)
+set_target_properties(HOSTILE PROPERTIES SUFFIX ".COM" LINK_DEPENDS "${DOS_LINKER_SCRIPT}")
+target_link_options(HOSTILE PRIVATE "-T${DOS_LINKER_SCRIPT}")
+
 # A test aid: the boot sector and runner of the boot floppy that stands in
 # for DOS on QEMU and Bochs (tests/pc/make-boot-floppy makes the floppy).
-add_executable(BOOTRUN tests/pc/boot_runner.S)
+add_executable(BOOTRUN tests/pc/boot_runner.S tests/pc/hostile_video_bios.S)
 set_target_properties(BOOTRUN PROPERTIES SUFFIX ".BIN")
 target_link_options(BOOTRUN PRIVATE -Wl,-Ttext=0x7C00 -Wl,--oformat=binary -Wl,-e,boot)
 
