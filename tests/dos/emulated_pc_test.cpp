@@ -3,7 +3,9 @@
 // that runs a whole table of cases in order, each with its output redirected
 // to a file and its exit status caught with IF ERRORLEVEL. PROBE.COM reads
 // the VGA's CRT controller after the cases that should have changed what the
-// adapter displays.
+// adapter displays. The same tables run again behind HOSTILE.COM, a video
+// BIOS that changes what a video BIOS may change, and one that plays an EGA
+// beside the active adapter: the reports and statuses must not change.
 
 #include <gtest/gtest.h>
 
@@ -25,12 +27,12 @@ struct Session {
     std::vector<std::string> drive_c;  // the names of the files on drive C: at the end
 };
 
-std::string batch_file(const std::vector<DosCase>& cases)
+std::string batch_file(const std::string& command, const std::vector<DosCase>& cases)
 {
     std::string batch = "@ECHO OFF\r\n";
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string n = std::to_string(i);
-        batch += "VRES" + cases[i].tail + " > O" + n + ".TXT\r\n";
+        batch += command + cases[i].tail + " > O" + n + ".TXT\r\n";
         for (const char level : {'1', '2', '3'}) {
             batch += std::string("IF ERRORLEVEL ") + level + " ECHO " + level + " > S" + n + level +
                      ".TXT\r\n";
@@ -40,17 +42,21 @@ std::string batch_file(const std::vector<DosCase>& cases)
     return batch + "ECHO finished > DONE.TXT\r\n";
 }
 
-// Starts the emulator once for the whole table, on the given machine type.
-Session run_session(const std::string& machine, const std::vector<DosCase>& cases)
+// Starts the emulator once for the whole table, on the given machine type,
+// each case's VRES run by the given command.
+Session run_session(const std::string& machine, const std::vector<DosCase>& cases,
+                    const std::string& command = plain_vres)
 {
     const TestFolder folder("dosbox-" + machine);
     const fs::path dir = folder.path / "c";
     fs::create_directories(dir);
-    for (const char* program : {"VRES.COM", "PROBE.COM"}) {
+    std::vector<std::string> programs = {"VRES.COM", "PROBE.COM"};
+    if (needs_hostile_aid(command)) programs.push_back("HOSTILE.COM");
+    for (const std::string& program : programs) {
         fs::copy_file(fs::path(DOS_PROGRAM_DIR) / program, dir / program);
     }
     const fs::path batch = folder.path / "run.bat";
-    write_file(batch, batch_file(cases));
+    write_file(batch, batch_file(command, cases));
 
     const fs::path log = folder.path / "dosbox.log";
     const int exit_code = run_command("'" DOSBOX_BATCH "' --machine " + machine + " '" +
@@ -132,3 +138,37 @@ INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedAdapter,
                          machine_name);
 
 }  // namespace
+
+// Behind a video BIOS that changes FS, GS, DS, ES, BP, SI, DI, the upper
+// halves of the 32-bit registers and the direction flag after every call:
+// where the mode byte decides the report (read through FS), and on the VGA.
+class EmulatedAdapterBehindHostileBios : public testing::TestWithParam<FixedCountPc> {};
+
+TEST_P(EmulatedAdapterBehindHostileBios, ReportsAsWithoutIt)
+{
+    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
+    expect_session(run_session(GetParam().machine, cases, behind_hostile_bios), cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedAdapterBehindHostileBios,
+                         testing::ValuesIn(mode_decided_pcs), machine_name);
+
+TEST(EmulatedVgaBehindHostileBios, SelectsAndReportsAsWithoutIt)
+{
+    const std::vector<DosCase> cases = honoured_selection_cases();
+    expect_session(run_session("svga_s3", cases, behind_hostile_bios), cases);
+}
+
+// An EGA installed beside the active CGA or Hercules card answers for itself
+// and marks itself inactive in byte 0x87: the active adapter's count wins.
+class EmulatedEgaBesideActiveAdapter : public testing::TestWithParam<EgaBesidePc> {};
+
+TEST_P(EmulatedEgaBesideActiveAdapter, ReportsTheActiveAdaptersCount)
+{
+    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
+    const std::string command = behind_hostile_bios + " " + GetParam().ega_display_switch;
+    expect_session(run_session(GetParam().machine, cases, command), cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedEgaBesideActiveAdapter,
+                         testing::ValuesIn(ega_beside_pcs), active_machine_name);
