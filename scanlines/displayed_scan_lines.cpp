@@ -33,23 +33,24 @@ bool is_monochrome_mode()
     return read_bios_data_byte(bios_data::video_mode) == monochrome_text_mode;
 }
 
-// Service 0x12/0x10 of an EGA BIOS: BH is 1 when the EGA drives a monochrome
-// display, CL holds its switch settings. Where no EGA BIOS answers, BL stays
-// 0x10. An EGA BIOS answers for its EGA even while the adapter beside it is
-// the active one: then there is no reading of the EGA's.
-ScanLineReading ega_scan_lines(RegisterBlock& block)
+// What an adapter older than the VGA displays. An EGA BIOS answers service
+// 0x12/0x10 with its memory size in BL (0 to 3; where none answers, BL stays
+// 0x10), BH 1 when the EGA drives a monochrome display, and its switch
+// settings in CL. It answers for its EGA even while the adapter beside it is
+// the active one. Where no EGA is active, the mode tells the adapter that is:
+// mode 7 a monochrome one, any other a colour one.
+ScanLineReading read_pre_vga_scan_lines(RegisterBlock& block)
 {
     block.ax = make_word(alternate_select_service, 0x00);
     block.bx = ega_information_subfunction;
     video_bios_call(block);
-    if (low_byte(block.bx) > 3 ||
-        (read_bios_data_byte(bios_data::ega_control) & bios_data::ega_inactive_bit) != 0) {
-        return {ReadingSource::none, 0};
-    }
+    const bool ega_active =
+        low_byte(block.bx) <= 3 &&
+        (read_bios_data_byte(bios_data::ega_control) & bios_data::ega_inactive_bit) == 0;
     const std::uint8_t switches = low_byte(block.cx) & 0x0Fu;
     const bool high_resolution = switches == 0x03 || switches == 0x09;
-    return displays(high_byte(block.bx) == 1 || high_resolution || is_monochrome_mode() ? 350
-                                                                                        : 200);
+    if (ega_active && (high_byte(block.bx) == 1 || high_resolution)) return displays(350);
+    return displays(is_monochrome_mode() ? 350 : 200);
 }
 
 }  // namespace
@@ -59,8 +60,7 @@ ScanLineReading read_displayed_scan_lines()
     RegisterBlock block{};
     block.ax = make_word(display_combination_service, 0x00);
     video_bios_call(block);
-    const bool display_named = low_byte(block.ax) == display_combination_service;
-    if (display_named) {
+    if (low_byte(block.ax) == display_combination_service) {
         const std::uint8_t display = low_byte(block.bx);
         if (display == vga_colour_display || display == vga_monochrome_display) {
             return read_vga_scan_lines();
@@ -74,10 +74,7 @@ ScanLineReading read_displayed_scan_lines()
             return {ReadingSource::none, 0};
         }
     }
-
-    // An EGA, named as the active display or not: its BIOS answers for it.
-    // Where no EGA is active, the mode tells the adapter that is.
-    const ScanLineReading ega = ega_scan_lines(block);
-    if (ega.source == ReadingSource::adapter || display_named) return ega;
-    return displays(is_monochrome_mode() ? 350 : 200);
+    // An EGA named as the active display, or a BIOS that knows no service
+    // 0x1A: one older than the VGA's.
+    return read_pre_vga_scan_lines(block);
 }

@@ -12,9 +12,11 @@
 //     MDA 350, a CGA 200, an EGA is asked as below; any other display is not
 //     identified.
 //   - Otherwise service 0x12/0x10 answers on an EGA (BL comes back as its
-//     memory size, 0 to 3): a monochrome display, mode 7, or an enhanced
-//     colour display in its high-resolution mode (switch settings 0x3 or
-//     0x9) display 350 lines; any other colour display 200.
-//   - Otherwise there is no EGA or VGA BIOS: mode 7 is an MDA or a Hercules
-//     card, 350 lines; any other mode a CGA, a PCjr or a Tandy, 200.
+//     memory size, 0 to 3). While the EGA is the active display (bit 3 of
+//     byte 0x87 clear), a monochrome display, mode 7, or an enhanced colour
+//     display in its high-resolution mode (switch settings 0x3 or 0x9)
+//     display 350 lines; any other colour display 200.
+//   - Otherwise no EGA is active (none at all, or one beside an MDA or a
+//     CGA that is): mode 7 is an MDA or a Hercules card, 350 lines; any
+//     other mode a CGA, a PCjr or a Tandy, 200.
 ScanLineReading read_displayed_scan_lines();

@@ -132,12 +132,19 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCodeCase{0xFF, none, 0}));           // unknown
 // clang-format on
 
-TEST(DisplayCodeOfAnEga, NamesNoCountWhereNoEgaBiosAnswers)
+// Service 0x1A names an EGA, but no EGA BIOS answers for it: as on any PC
+// older than the VGA, the mode tells a monochrome display from a colour one.
+TEST(DisplayCodeOfAnEga, FallsBackOnTheModeWhereNoEgaBiosAnswers)
 {
     power_on(BiosKind::cga);
     simulated_pc().display_combination = true;
     simulated_pc().display_code = 0x04;
-    EXPECT_EQ(read_displayed_scan_lines().source, ReadingSource::none);
+    EXPECT_EQ(read_displayed_scan_lines().count, 200);
+    EXPECT_EQ(read_displayed_scan_lines().source, ReadingSource::adapter);
+    power_on(BiosKind::mda);
+    simulated_pc().display_combination = true;
+    simulated_pc().display_code = 0x05;
+    EXPECT_EQ(read_displayed_scan_lines().count, 350);
 }
 
 struct SwitchCase {

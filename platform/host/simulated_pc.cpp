@@ -313,7 +313,7 @@ RegisterBlock video_bios_service(SimulatedPc& machine, const RegisterBlock& in)
     return out;
 }
 
-std::uint16_t video_bios_call(RegisterBlock& block)
+extern "C" std::uint16_t video_bios_call(RegisterBlock& block)
 {
     SimulatedPc& machine = simulated_pc();
     const RegisterBlock in = block;

@@ -1,9 +1,11 @@
 // VRES.COM on emulated PCs: DOSBox (Debian's) with its own video BIOS, as a
 // VGA and as each adapter before it, started headless with one batch file
-// that runs a whole table of cases in order, each with its output redirected
-// to a file and its exit status caught with IF ERRORLEVEL. PROBE.COM reads
+// that runs a whole table of cases in order, each run with its output and
+// its exit status (caught with IF ERRORLEVEL) redirected to a file. PROBE.COM reads
 // the VGA's CRT controller after the cases that should have changed what the
-// adapter displays.
+// adapter displays. The same tables run again behind HOSTILE.COM, a video
+// BIOS that changes what a video BIOS may change, and one that plays an EGA
+// beside the active adapter: the reports and statuses must not change.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +16,13 @@
 
 namespace {
 
+// The emulator started once for the whole table, on the given machine type,
+// each case's VRES run by the given command.
 std::vector<CaseResult> run_cases(const std::string& machine, const std::vector<DosCase>& cases,
+                                  const std::string& command = plain_vres,
                                   std::vector<std::string>* drive_c = nullptr)
 {
-    return case_results(run_on_dosbox(machine, program_steps(cases), drive_c), cases);
+    return case_results(run_on_dosbox(machine, program_steps(cases, command), drive_c), cases);
 }
 
 // 125 characters of argument after the separating space: the longest tail
@@ -43,7 +48,7 @@ TEST(EmulatedVga, SelectsReportsAndKeepsTheCountFromRunToRun)
     };
     ASSERT_EQ(cases.back().tail.size(), 126u);
     std::vector<std::string> drive_c;
-    expect_cases(run_cases("svga_s3", cases, &drive_c), cases);
+    expect_cases(run_cases("svga_s3", cases, plain_vres, &drive_c), cases);
     // Drive C: holds the programs and what the batch wrote, nothing of the
     // emulator's own.
     EXPECT_FALSE(drive_c.empty());
@@ -71,3 +76,37 @@ INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedAdapter,
                          machine_name);
 
 }  // namespace
+
+// Behind a video BIOS that changes FS, GS, DS, ES, BP, SI, DI, the upper
+// halves of the 32-bit registers and the direction flag after every call:
+// where the mode byte decides the report (read through FS), and on the VGA.
+class EmulatedAdapterBehindHostileBios : public testing::TestWithParam<FixedCountPc> {};
+
+TEST_P(EmulatedAdapterBehindHostileBios, ReportsAsWithoutIt)
+{
+    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
+    expect_cases(run_cases(GetParam().machine, cases, behind_hostile_bios), cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedAdapterBehindHostileBios,
+                         testing::ValuesIn(mode_decided_pcs), machine_name);
+
+TEST(EmulatedVgaBehindHostileBios, SelectsAndReportsAsWithoutIt)
+{
+    const std::vector<DosCase> cases = honoured_selection_cases();
+    expect_cases(run_cases("svga_s3", cases, behind_hostile_bios), cases);
+}
+
+// An EGA installed beside the active CGA or Hercules card answers for itself
+// and marks itself inactive in byte 0x87: the active adapter's count wins.
+class EmulatedEgaBesideActiveAdapter : public testing::TestWithParam<EgaBesidePc> {};
+
+TEST_P(EmulatedEgaBesideActiveAdapter, ReportsTheActiveAdaptersCount)
+{
+    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
+    const std::string command = behind_hostile_bios + " " + GetParam().ega_display_switch;
+    expect_cases(run_cases(GetParam().machine, cases, command), cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedEgaBesideActiveAdapter,
+                         testing::ValuesIn(ega_beside_pcs), active_machine_name);

@@ -13,20 +13,27 @@
 
 #include "tests/dos/emulated_runs.h"
 
-// One program of DOS_PROGRAM_DIR and its command tail (" 200"; "" for none).
+// One program of DOS_PROGRAM_DIR, by its DOS name (VRES, PROBE, HOSTILE),
+// and its command tail (" 200"; "" for none).
 struct ProgramStep {
-    std::string program;  // VRES or PROBE
+    std::string program;
     std::string tail;
 };
 
 namespace program_runs_detail {
 
-inline std::filesystem::path drive_c(const TestFolder& folder)
+// Drive C: with VRES.COM, PROBE.COM and every other program the steps run.
+inline std::filesystem::path drive_c(const TestFolder& folder,
+                                     const std::vector<ProgramStep>& steps)
 {
     const std::filesystem::path dir = folder.path / "c";
     std::filesystem::create_directories(dir);
-    for (const char* program : {"VRES.COM", "PROBE.COM"}) {
-        std::filesystem::copy_file(std::filesystem::path(DOS_PROGRAM_DIR) / program, dir / program);
+    std::vector<ProgramStep> programs = {{"VRES", ""}, {"PROBE", ""}};
+    programs.insert(programs.end(), steps.begin(), steps.end());
+    for (const ProgramStep& step : programs) {
+        const std::filesystem::path file = dir / (step.program + ".COM");
+        if (std::filesystem::exists(file)) continue;
+        std::filesystem::copy_file(std::filesystem::path(DOS_PROGRAM_DIR) / file.filename(), file);
     }
     return dir;
 }
@@ -55,13 +62,19 @@ inline std::string marked_run(const ProgramStep& step, const std::string& label,
 
 }  // namespace program_runs_detail
 
-// The programs of a table of cases: each case's VRES run, then PROBE where
-// the case probes the adapter (case_results reads their runs back).
-inline std::vector<ProgramStep> program_steps(const std::vector<DosCase>& cases)
+// The programs of a table of cases: each case's VRES run, by the command
+// (VRES itself, or a test aid that runs it, with its switches: "HOSTILE /M"),
+// then PROBE where the case probes the adapter (case_results reads their
+// runs back).
+inline std::vector<ProgramStep> program_steps(const std::vector<DosCase>& cases,
+                                              const std::string& command = plain_vres)
 {
+    const std::size_t space = command.find(' ');
+    const std::string program = command.substr(0, space);
+    const std::string switches = space == std::string::npos ? "" : command.substr(space);
     std::vector<ProgramStep> steps;
     for (const DosCase& c : cases) {
-        steps.push_back({"VRES", c.tail});
+        steps.push_back({program, switches + c.tail});
         if (c.probed_lines != 0) steps.push_back({"PROBE", ""});
     }
     return steps;
@@ -75,7 +88,7 @@ inline std::vector<ProgramRun> run_on_dosbox(const std::string& machine,
                                              std::vector<std::string>* drive_c = nullptr)
 {
     const TestFolder folder("dosbox-" + machine);
-    const std::filesystem::path dir = program_runs_detail::drive_c(folder);
+    const std::filesystem::path dir = program_runs_detail::drive_c(folder, steps);
     std::string batch = "@ECHO OFF\r\n";
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::string n = std::to_string(i);
@@ -107,7 +120,7 @@ inline std::vector<ProgramRun> run_on_dosbox_x(const std::string& machine, const
                                                const std::vector<ProgramStep>& steps)
 {
     const TestFolder folder("dosbox-x-" + machine + "-" + cpu);
-    const std::filesystem::path dir = program_runs_detail::drive_c(folder);
+    const std::filesystem::path dir = program_runs_detail::drive_c(folder, steps);
     std::string batch = "@ECHO OFF\r\n";
     for (std::size_t i = 0; i < steps.size(); ++i) {
         batch += program_runs_detail::marked_run(steps[i], std::to_string(i));
@@ -123,9 +136,11 @@ inline std::vector<ProgramRun> run_on_dosbox_x(const std::string& machine, const
     return marked_runs(text);
 }
 
-// QEMU or Bochs (tools/boot-floppy-run), booted from the tests' floppy.
+// QEMU or Bochs (tools/boot-floppy-run), booted from the tests' floppy; in
+// its hostile mode, behind a video BIOS that changes what a video BIOS may.
 inline std::vector<ProgramRun> run_on_boot_floppy(const std::string& pc,
-                                                  const std::vector<ProgramStep>& steps)
+                                                  const std::vector<ProgramStep>& steps,
+                                                  bool hostile = false)
 {
     const TestFolder folder("boot-floppy-" + pc);
     const std::filesystem::path image = folder.path / "floppy.img";
@@ -135,8 +150,8 @@ inline std::vector<ProgramRun> run_on_boot_floppy(const std::string& pc,
     }
     const std::filesystem::path made = folder.path / "make-boot-floppy.log";
     const int make_status = run_command(
-        "'" SOURCE_DIR "/tests/pc/make-boot-floppy' '" DOS_PROGRAM_DIR "/BOOTRUN.BIN' '" +
-            image.string() + "' " + programs,
+        "'" SOURCE_DIR "/tests/pc/make-boot-floppy' " + std::string(hostile ? "--hostile " : "") +
+            "'" DOS_PROGRAM_DIR "/BOOTRUN.BIN' '" + image.string() + "' " + programs,
         made);
     EXPECT_EQ(make_status, 0) << read_file(made);
 
