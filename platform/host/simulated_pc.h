@@ -23,7 +23,10 @@
 // is active, and bit 1 where it drives a monochrome display.
 enum class BiosKind {
     // A VGA, as DOSBox's and DOSBox-X's BIOS: the selection is recorded in
-    // byte 0x89 and the next text mode set displays it.
+    // byte 0x89 and the next text mode set displays it; mode 7 keeps its 400
+    // lines, as on DOSBox (DOSBox-X's follows the selection). On both VGAs
+    // service 0x1A names the colour display (0x08) in every mode, and service
+    // 0x12/0x10 a monochrome one (BH 1) while mode 7 is set.
     honours_selection,
     // A VGA, as SeaBIOS's VGA BIOS and the LGPL VGA BIOS: the selection is
     // recorded in byte 0x89, but a text mode set clears bit 7 of it and
