@@ -10,7 +10,8 @@
 //
 // The kinds that no emulator offers are proven on the host alone: ega-200
 // (an enhanced display in its 200-line mode, switch settings 0x8) and the
-// pairings of an EGA beside an MDA or a CGA.
+// pairings of an EGA beside an MDA or a CGA. The emulators' Tandy and PCjr
+// are not compared with the CGA kind: their BIOS records mode 1 as mode 0.
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,7 @@ const EmulatedPc emulated_pcs[] = {
     {"DosboxCga", Emulator::dosbox, "cga", BiosKind::cga, character_rows, {}, {}, true},
     {"DosboxXCga", Emulator::dosbox_x, "cga", BiosKind::cga, character_rows, dosbox_x_without_ega_bios, {}, true},
     {"DosboxHercules", Emulator::dosbox, "hercules", BiosKind::mda, character_rows, {}, {}, true},
+    {"DosboxXHercules", Emulator::dosbox_x, "hercules", BiosKind::mda, character_rows, dosbox_x_without_ega_bios, {}, true},
     {"DosboxXMda", Emulator::dosbox_x, "mda", BiosKind::mda, character_rows, dosbox_x_without_ega_bios, {}, true},
 };
 // clang-format on
