@@ -14,8 +14,9 @@
 //
 // RegisterBlock: ax at 0, bx at 2, cx at 4, dx at 6, si at 8, di at 10,
 // carry at 12, each 16 bits. The block is read through BX, with DS still
-// ours, and written through BP, that is through SS, which no BIOS changes:
-// DS may be the BIOS's own when the results are stored. A .COM program's
+// ours, and written through BP, its address popped off the stack, that is
+// through SS, which no BIOS changes: DS may be the BIOS's own when the
+// results are stored. A .COM program's
 // addresses fit in 16 bits, so 16-bit addressing reaches it, without a
 // prefix on every instruction.
 
@@ -39,8 +40,7 @@ video_bios_call:
     movw    10(%bx), %di
     movw    2(%bx), %bx
     int     $0x10
-    movw    %sp, %bp
-    movw    (%bp), %bp
+    popw    %bp
     // No instruction from here to the sbb changes the carry flag.
     movw    %ax, 0(%bp)
     movw    %bx, 2(%bp)
@@ -53,7 +53,6 @@ video_bios_call:
     negw    %bx
     movw    %bx, 12(%bp)
     // AX stays as the service left it: the return value.
-    popw    %cx
     popw    %fs
     popw    %es
     popw    %ds

@@ -13,7 +13,8 @@
 //   - BP, SI and DI hold garbage, except after the services that return
 //     values in them or in ES (11h, the fonts; 4Fh, VBE), which keep ES too;
 //   - the upper 16 bits of EAX, EBX, ECX, EDX, ESI, EDI and EBP hold garbage;
-//     the lower halves of AX, BX, CX and DX are the BIOS's answer;
+//     the lower halves of AX, BX, CX and DX are the BIOS's answer (ESP's
+//     upper half stays: real-mode code that returns moves only SP);
 //   - the direction flag is set; the carry flag is the BIOS's, the others
 //     the caller's (the interrupt flag as the caller had it).
 // And it watches its callers: a tiny-model program (a .COM program's
