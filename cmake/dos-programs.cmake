@@ -6,7 +6,8 @@ enable_language(ASM)
 # passes on the command line add to these instead of replacing them.
 #   -march=i386      newer instructions (cmov and the like) hang an 80386
 #   -mregparm=3      arguments in registers (EAX, EDX, ECX): smaller code than
-#                    on the stack; the assembly routines expect it
+#                    on the stack (the assembly routines' declarations say so
+#                    themselves)
 #   -Oz              the smallest code; the one optimisation option (the
 #                    presets set no build type, whose flags would add another)
 #   -flto            lets the linker drop and merge across the small files
@@ -19,6 +20,9 @@ set(DOS_CODE_OPTIONS
     -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -ffunction-sections -fdata-sections)
+# VRES_DOS_PROGRAM: platform/operations.h declares the assembly routines'
+# calling convention for the DOS program.
+add_compile_definitions(VRES_DOS_PROGRAM)
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${DOS_CODE_OPTIONS}>"
                     "$<$<COMPILE_LANGUAGE:ASM>:-m16;-march=i386>")
 add_link_options(${DOS_CODE_OPTIONS} -nostdlib -static -no-pie
@@ -55,9 +59,15 @@ add_com_program(PROBE app/decimal_conversion.cpp app/decimal_format.cpp
                 platform/dos/probe/crtc_probe.cpp
                 platform/dos/probe/probe_report.cpp)
 
+# A test aid: HOSTILE.COM runs VRES.COM behind a hostile video BIOS, in
+# assembly alone, with a start of its own.
+add_executable(HOSTILE tests/dos/hostile.S tests/pc/hostile_video_bios.S)
+set_target_properties(HOSTILE PROPERTIES SUFFIX ".COM" LINK_DEPENDS "${DOS_LINKER_SCRIPT}")
+target_link_options(HOSTILE PRIVATE "-T${DOS_LINKER_SCRIPT}")
+
 # A test aid: the boot sector and runner of the boot floppy that stands in
 # for DOS on QEMU and Bochs (tests/pc/make-boot-floppy makes the floppy).
-add_executable(BOOTRUN tests/pc/boot_runner.S)
+add_executable(BOOTRUN tests/pc/boot_runner.S tests/pc/hostile_video_bios.S)
 set_target_properties(BOOTRUN PROPERTIES SUFFIX ".BIN")
 target_link_options(BOOTRUN PRIVATE -Wl,-Ttext=0x7C00 -Wl,--oformat=binary -Wl,-e,boot)
 

@@ -32,10 +32,21 @@ constexpr std::uint16_t make_word(std::uint8_t high, std::uint8_t low)
     return static_cast<std::uint16_t>((high << 8) | low);
 }
 
+// The calling convention of the operations that a platform writes in
+// assembly: in the DOS program (VRES_DOS_PROGRAM, which its build defines)
+// the first three arguments in EAX, EDX and ECX, as platform/dos/*.S takes
+// them whatever the compiler's flags say; on the host the compiler's own.
+#if defined(VRES_DOS_PROGRAM)
+#define ASSEMBLY_ROUTINE __attribute__((regparm(3)))
+#else
+#define ASSEMBLY_ROUTINE
+#endif
+
 // Loads AX, BX, CX, DX, SI and DI from the block, raises software interrupt
 // 0x10, stores the six registers back into the block and sets carry from the
-// carry flag. Returns the AX that it stored.
-std::uint16_t video_bios_call(RegisterBlock& block);
+// carry flag. Returns the AX that it stored. A C name: the DOS program's is in
+// assembly.
+extern "C" ASSEMBLY_ROUTINE std::uint16_t video_bios_call(RegisterBlock& block);
 
 // The byte at segment 0x0040 (the BIOS data area) and the given offset.
 std::uint8_t read_bios_data_byte(std::uint16_t offset);

@@ -64,16 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"CgaIn40Columns", BiosKind::cga, 0x00, 200},
         KindCase{"Mda", BiosKind::mda, 0xFF, 350},
         // Two adapters: the EGA BIOS answers for the EGA, active or not.
-        KindCase{"MdaBesideAnEga", BiosKind::mda_with_ega, 0xFF, 350},
-        KindCase{"EgaActiveBesideAnMda", BiosKind::mda_with_ega, 0x03, 350},
-        KindCase{"EgaBesideAnMda", BiosKind::ega_with_mda, 0xFF, 350},
-        KindCase{"MdaActiveBesideAnEga", BiosKind::ega_with_mda, 0x07, 350},
+        KindCase{"MdaWithEga", BiosKind::mda_with_ega, 0xFF, 350},
+        KindCase{"MdaWithEgaInMode3", BiosKind::mda_with_ega, 0x03, 350},
+        KindCase{"EgaWithMda", BiosKind::ega_with_mda, 0xFF, 350},
+        KindCase{"EgaWithMdaInMode7", BiosKind::ega_with_mda, 0x07, 350},
         // The EGA says monochrome (BH 1) while the CGA beside it shows 200.
-        KindCase{"CgaBesideAnEgaOnAMonochromeDisplay", BiosKind::cga_with_ega_mono, 0xFF, 200},
-        KindCase{"CgaIn40ColumnsBesideAnEgaOnAMonochromeDisplay", BiosKind::cga_with_ega_mono, 0x01, 200},
-        KindCase{"EgaOnAMonochromeDisplayActiveBesideACga", BiosKind::cga_with_ega_mono, 0x07, 350},
-        KindCase{"EgaOnAMonochromeDisplayBesideACga", BiosKind::ega_mono_with_cga, 0xFF, 350},
-        KindCase{"CgaActiveBesideAnEgaOnAMonochromeDisplay", BiosKind::ega_mono_with_cga, 0x03, 200}));
+        KindCase{"CgaWithEgaMono", BiosKind::cga_with_ega_mono, 0xFF, 200},
+        KindCase{"CgaWithEgaMonoInMode1", BiosKind::cga_with_ega_mono, 0x01, 200},
+        KindCase{"CgaWithEgaMonoInMode7", BiosKind::cga_with_ega_mono, 0x07, 350},
+        KindCase{"EgaMonoWithCga", BiosKind::ega_mono_with_cga, 0xFF, 350},
+        KindCase{"EgaMonoWithCgaInMode3", BiosKind::ega_mono_with_cga, 0x03, 200}));
 // clang-format on
 
 struct DisplayCodeCase {

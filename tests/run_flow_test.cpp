@@ -290,8 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Two adapters: the count of the active one, whatever the EGA beside it says.
         fixed_count_sequence("MdaWithEga", BiosKind::mda_with_ega, 350),
         fixed_count_sequence("EgaWithMda", BiosKind::ega_with_mda, 350),
-        fixed_count_sequence("CgaWithEgaOnAMonochromeDisplay", BiosKind::cga_with_ega_mono, 200),
-        fixed_count_sequence("EgaOnAMonochromeDisplayWithCga", BiosKind::ega_mono_with_cga, 350)));
+        fixed_count_sequence("CgaWithEgaMono", BiosKind::cga_with_ega_mono, 200),
+        fixed_count_sequence("EgaMonoWithCga", BiosKind::ega_mono_with_cga, 350)));
 // clang-format on
 
 }  // namespace

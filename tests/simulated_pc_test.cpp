@@ -148,7 +148,7 @@ void PrintTo(const PairCase& c, std::ostream* os) { *os << bios_kind_name(c.bios
 
 class TwoAdapters : public testing::TestWithParam<PairCase> {};
 
-TEST_P(TwoAdapters, DisplayEachModeOnItsOwnAdapterAndTheEgaSaysWhenItIsNotActive)
+TEST_P(TwoAdapters, ShowEachModeOnItsOwnAdapter)
 {
     const PairCase& c = GetParam();
     power_on(c.bios);

@@ -7,6 +7,10 @@
 constexpr std::size_t command_tail_field_size = 128;
 constexpr std::size_t command_tail_capacity = command_tail_field_size - 1;
 
+// The field in a running DOS program: at offset 0x80 of its program segment
+// prefix (placed by the linker script).
+extern "C" const unsigned char psp_command_tail_field[command_tail_field_size];
+
 // Arguments need at least one character each and a separator between them,
 // so 127 bytes hold at most 64; the program name comes first.
 constexpr std::size_t max_arguments = 1 + (command_tail_capacity + 1) / 2;

@@ -50,9 +50,10 @@ processor_checked:
     cld
     andw    $0xFFFC, %sp
     movzwl  %sp, %esp
-    // FS stays on the BIOS data area for read_bios_data_byte.
-    movw    $0x0040, %ax
-    movw    %ax, %fs
+    // FS stays on the BIOS data area for read_bios_data_byte (video_bios_call
+    // keeps it there).
+    pushw   $0x0040
+    popw    %fs
     // The bss, with 16-bit addressing: CX bytes from DI, AL zero.
     movw    $__bss_start, %di
     movw    $__bss_size, %cx

@@ -3,28 +3,34 @@
 // Raises software interrupt 0x10 with AX, BX, CX, DX, SI and DI loaded from
 // the block, stores all six back into it, sets its carry word from the carry
 // flag, and returns AX (a 16-bit result: in AX, the upper half of EAX
-// undefined). Compiled code passes the block's address in EAX (the DOS build
-// uses -mregparm=3) and expects EBX, ESI, EDI and EBP kept, the direction
-// flag clear, and DS and ES as they were; some video BIOSes change BP, DS or
-// ES, or leave the direction flag set.
+// undefined). Compiled code passes the block's address in EAX (the
+// declaration in platform/operations.h says regparm(3)) and expects EBX, ESI,
+// EDI and EBP kept whole, the direction flag clear, DS and ES as they were,
+// and FS on the BIOS data area, where read_bios_data_byte reads. A video BIOS
+// may change any of them: BP, SI, DI, DS or ES, the upper halves of the
+// 32-bit registers (a 16-bit BIOS saves only 16 bits), FS (386 code in a VBE
+// BIOS, a resident program hooking INT 10h), or leave the direction flag set.
+// GS is not saved: no code of ours uses it.
 //
 // RegisterBlock: ax at 0, bx at 2, cx at 4, dx at 6, si at 8, di at 10,
 // carry at 12, each 16 bits. The block is read through BX, with DS still
-// ours, and written through BP, that is through SS, which no BIOS changes:
-// DS may be the BIOS's own when the results are stored. A .COM program's addresses fit in 16 bits, so 16-bit
-// addressing reaches it, without a prefix on every instruction.
+// ours, and written through BP, its address popped off the stack, that is
+// through SS, which no BIOS changes: DS may be the BIOS's own when the
+// results are stored. A .COM program's
+// addresses fit in 16 bits, so 16-bit addressing reaches it, without a
+// prefix on every instruction.
 
     .code16
     .text
-    // The C++ name of video_bios_call(RegisterBlock&).
-    .globl  _Z15video_bios_callR13RegisterBlock
-_Z15video_bios_callR13RegisterBlock:
+    .globl  video_bios_call
+video_bios_call:
     pushl   %ebp
     pushl   %ebx
     pushl   %esi
     pushl   %edi
     pushw   %ds
     pushw   %es
+    pushw   %fs
     pushw   %ax
     movw    %ax, %bx
     movw    (%bx), %ax
@@ -34,8 +40,7 @@ _Z15video_bios_callR13RegisterBlock:
     movw    10(%bx), %di
     movw    2(%bx), %bx
     int     $0x10
-    movw    %sp, %bp
-    movw    (%bp), %bp
+    popw    %bp
     // No instruction from here to the sbb changes the carry flag.
     movw    %ax, 0(%bp)
     movw    %bx, 2(%bp)
@@ -48,7 +53,7 @@ _Z15video_bios_callR13RegisterBlock:
     negw    %bx
     movw    %bx, 12(%bp)
     // AX stays as the service left it: the return value.
-    popw    %cx
+    popw    %fs
     popw    %es
     popw    %ds
     cld

@@ -4,9 +4,6 @@
 #include "platform/dos/command_tail.h"
 #include "platform/dos/dos_entry.h"
 
-// At offset 0x80 of the program segment prefix (placed by the linker script).
-extern "C" const unsigned char psp_command_tail_field[command_tail_field_size];
-
 namespace {
 
 CommandLine command_line;

@@ -14,7 +14,8 @@ SimulatedPc machine_in_use{};
 // The adapters that a kind's modes are displayed by.
 enum class Adapter : std::uint8_t { none, vga, ega, mcga, cga, mda };
 
-// What each kind of BIOS and adapter does, as measured.
+// What each kind of BIOS and adapter does: as measured on the emulated PCs,
+// and for the pairings as the EGA's switch settings describe them.
 struct BiosModel {
     BiosKind kind;
     const char* name;
@@ -123,12 +124,13 @@ void select_vertical_resolution(SimulatedPc& machine, RegisterBlock& out)
     out.ax = make_word(high_byte(out.ax), 0x12);
 }
 
-// Service 0x12/0x10: BH 1 for a monochrome display on the EGA, whichever
-// adapter is active, BL the memory size (3: 256 KB), CH the feature bits, CL
-// the switch settings.
+// Service 0x12/0x10: BH 1 for a monochrome display (an EGA's own display,
+// whichever adapter is active; a VGA's while mode 7 is set), BL the memory
+// size (3: 256 KB), CH the feature bits, CL the switch settings.
 void report_ega_information(const SimulatedPc& machine, RegisterBlock& out)
 {
-    out.bx = make_word(machine.ega_monochrome ? 1 : 0, 0x03);
+    const bool monochrome = is_vga(machine.bios) ? machine.monochrome : machine.ega_monochrome;
+    out.bx = make_word(monochrome ? 1 : 0, 0x03);
     out.cx = make_word(0x00, machine.ega_switches);
 }
 
@@ -161,7 +163,8 @@ ScanLineCount text_mode_lines(SimulatedPc& machine)
 {
     std::uint8_t& flags = machine.bios_data[bios_data::display_flags];
     switch (machine.bios) {
-    case BiosKind::honours_selection: return selected_text_lines(flags);
+    // Mode 7 keeps its own 400 lines, whatever was selected, as on DOSBox.
+    case BiosKind::honours_selection: return machine.monochrome ? 400 : selected_text_lines(flags);
     case BiosKind::ignores_selection: flags = static_cast<std::uint8_t>(flags & 0x7Fu); return 400;
     default: break;
     }
@@ -250,6 +253,7 @@ void program_crtc(SimulatedPc& machine, ScanLineCount lines, bool text)
     }
     if (machine.monochrome) miscellaneous_output &= 0xFEu;
     auto& crtc = machine.crtc.data;
+    crtc[crtc_vertical_register] = lines == 480 ? 0x0B : 0xBF;  // vertical total: 525 or 449
     crtc[crtc_vertical_display_end_register] = display_end;
     crtc[crtc_overflow_register] = overflow;
     crtc[crtc_maximum_scan_line_register] = maximum_scan_line;
@@ -309,7 +313,7 @@ RegisterBlock video_bios_service(SimulatedPc& machine, const RegisterBlock& in)
     return out;
 }
 
-std::uint16_t video_bios_call(RegisterBlock& block)
+extern "C" std::uint16_t video_bios_call(RegisterBlock& block)
 {
     SimulatedPc& machine = simulated_pc();
     const RegisterBlock in = block;

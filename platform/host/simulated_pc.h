@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/operations.h"
-#include "scanlines/bios_data_area.h"
+#include "platform/video_state.h"
 #include "scanlines/scan_line_count.h"
 
 // The video BIOSes and adapters that have been measured on emulated PCs, and
@@ -23,7 +23,10 @@
 // is active, and bit 1 where it drives a monochrome display.
 enum class BiosKind {
     // A VGA, as DOSBox's and DOSBox-X's BIOS: the selection is recorded in
-    // byte 0x89 and the next text mode set displays it.
+    // byte 0x89 and the next text mode set displays it; mode 7 keeps its 400
+    // lines, as on DOSBox (DOSBox-X's follows the selection). On both VGAs
+    // service 0x1A names the colour display (0x08) in every mode, and service
+    // 0x12/0x10 a monochrome one (BH 1) while mode 7 is set.
     honours_selection,
     // A VGA, as SeaBIOS's VGA BIOS and the LGPL VGA BIOS: the selection is
     // recorded in byte 0x89, but a text mode set clears bit 7 of it and
@@ -71,14 +74,6 @@ std::span<const BiosKind> bios_kinds();
 
 // Sets kind to the kind of that name; returns false for any other name.
 bool bios_kind_named(const char* name, BiosKind& kind);
-
-// Offsets in the BIOS data area (segment 0x0040) that the simulated BIOS
-// keeps, beside those that the core reads.
-namespace bios_data {
-constexpr std::uint16_t columns = 0x4A;
-constexpr std::uint16_t active_page = 0x62;
-constexpr std::uint16_t crtc_port = 0x63;  // a word: 0x3D4, or 0x3B4 in mode 7
-}  // namespace bios_data
 
 struct BiosCall {
     RegisterBlock in;

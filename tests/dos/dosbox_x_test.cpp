@@ -2,58 +2,23 @@
 // package emulators (tools/dosbox-x-batch): the selection honoured by its VGA
 // on an 80386, the refusal on an 8086 and an 80286, which DOSBox-X models,
 // and the adapters before the VGA. One emulator start for each PC, with the
-// whole table in one batch.
+// whole table in one batch. The same tables run again behind HOSTILE.COM, as
+// on DOSBox (tests/dos/emulated_pc_test.cpp).
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/dos/emulated_runs.h"
-
-namespace fs = std::filesystem;
+#include "tests/dos/program_runs.h"
 
 namespace {
 
-// Each program run is marked as tools/dosbox-x-batch's console shows it.
-std::string marked_run(const std::string& name, const std::string& tail, const std::string& label)
-{
-    std::string batch = "ECHO === run " + name + ".COM" + tail + "\r\n" + name + tail + "\r\n";
-    for (const char level : {'3', '2', '1'}) {
-        batch += std::string("IF ERRORLEVEL ") + level + " GOTO S" + level + label + "\r\n";
-    }
-    batch += "ECHO === status 0\r\nGOTO E" + label + "\r\n";
-    for (const char level : {'3', '2', '1'}) {
-        batch += std::string(":S") + level + label + "\r\nECHO === status " + level + "\r\nGOTO E" +
-                 label + "\r\n";
-    }
-    return batch + ":E" + label + "\r\n";
-}
-
 std::vector<CaseResult> run_on_dosbox_x(const std::string& machine, const std::string& cpu,
-                                        const std::vector<DosCase>& cases)
+                                        const std::vector<DosCase>& cases,
+                                        const std::string& command = plain_vres)
 {
-    const TestFolder folder("dosbox-x-" + machine + "-" + cpu);
-    const fs::path dir = folder.path / "c";
-    fs::create_directories(dir);
-    for (const char* program : {"VRES.COM", "PROBE.COM"}) {
-        fs::copy_file(fs::path(DOS_PROGRAM_DIR) / program, dir / program);
-    }
-    std::string batch = "@ECHO OFF\r\n";
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        batch += marked_run("VRES", cases[i].tail, "V" + std::to_string(i));
-        if (cases[i].probed_lines != 0) batch += marked_run("PROBE", "", "P" + std::to_string(i));
-    }
-    write_file(dir / "RUN.BAT", batch);
-
-    const fs::path console = folder.path / "console.txt";
-    const int status = run_command("'" SOURCE_DIR "/tools/dosbox-x-batch' --machine " + machine +
-                                       " --cpu " + cpu + " '" + dir.string() + "' RUN.BAT",
-                                   console);
-    const std::string text = read_file(console);
-    EXPECT_EQ(status, 0) << text;
-    return case_results(marked_runs(text), cases);
+    return case_results(run_on_dosbox_x(machine, cpu, program_steps(cases, command)), cases);
 }
 
 TEST(EmulatedDosboxX, HonoursTheSelectionOnAnEightyThreeEightySix)
@@ -101,3 +66,34 @@ INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedDosboxXAdapter,
                          machine_name);
 
 }  // namespace
+
+// Behind a video BIOS that changes what a video BIOS may change.
+class EmulatedDosboxXBehindHostileBios : public testing::TestWithParam<FixedCountPc> {};
+
+TEST_P(EmulatedDosboxXBehindHostileBios, ReportsAsWithoutIt)
+{
+    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
+    expect_cases(run_on_dosbox_x(GetParam().machine, "386", cases, behind_hostile_bios), cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedDosboxXBehindHostileBios,
+                         testing::ValuesIn(mode_decided_pcs), machine_name);
+
+TEST(EmulatedDosboxXVgaBehindHostileBios, SelectsAndReportsAsWithoutIt)
+{
+    const std::vector<DosCase> cases = honoured_selection_cases();
+    expect_cases(run_on_dosbox_x("svga_s3", "386", cases, behind_hostile_bios), cases);
+}
+
+// An EGA beside the active CGA or Hercules card: the active adapter's count.
+class EmulatedDosboxXEgaBesideActiveAdapter : public testing::TestWithParam<EgaBesidePc> {};
+
+TEST_P(EmulatedDosboxXEgaBesideActiveAdapter, ReportsTheActiveAdaptersCount)
+{
+    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
+    const std::string command = behind_hostile_bios + " " + GetParam().ega_display_switch;
+    expect_cases(run_on_dosbox_x(GetParam().machine, "386", cases, command), cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedDosboxXEgaBesideActiveAdapter,
+                         testing::ValuesIn(ega_beside_pcs), active_machine_name);

@@ -1,85 +1,28 @@
 // VRES.COM on emulated PCs: DOSBox (Debian's) with its own video BIOS, as a
 // VGA and as each adapter before it, started headless with one batch file
-// that runs a whole table of cases in order, each with its output redirected
-// to a file and its exit status caught with IF ERRORLEVEL. PROBE.COM reads
+// that runs a whole table of cases in order, each run with its output and
+// its exit status (caught with IF ERRORLEVEL) redirected to a file. PROBE.COM reads
 // the VGA's CRT controller after the cases that should have changed what the
-// adapter displays.
+// adapter displays. The same tables run again behind HOSTILE.COM, a video
+// BIOS that changes what a video BIOS may change, and one that plays an EGA
+// beside the active adapter: the reports and statuses must not change.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/dos/emulated_runs.h"
-
-namespace fs = std::filesystem;
+#include "tests/dos/program_runs.h"
 
 namespace {
 
-struct Session {
-    bool finished;
-    std::string log;
-    std::vector<CaseResult> results;
-    std::vector<std::string> drive_c;  // the names of the files on drive C: at the end
-};
-
-std::string batch_file(const std::vector<DosCase>& cases)
+// The emulator started once for the whole table, on the given machine type,
+// each case's VRES run by the given command.
+std::vector<CaseResult> run_cases(const std::string& machine, const std::vector<DosCase>& cases,
+                                  const std::string& command = plain_vres,
+                                  std::vector<std::string>* drive_c = nullptr)
 {
-    std::string batch = "@ECHO OFF\r\n";
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const std::string n = std::to_string(i);
-        batch += "VRES" + cases[i].tail + " > O" + n + ".TXT\r\n";
-        for (const char level : {'1', '2', '3'}) {
-            batch += std::string("IF ERRORLEVEL ") + level + " ECHO " + level + " > S" + n + level +
-                     ".TXT\r\n";
-        }
-        if (cases[i].probed_lines != 0) batch += "PROBE > P" + n + ".TXT\r\n";
-    }
-    return batch + "ECHO finished > DONE.TXT\r\n";
-}
-
-// Starts the emulator once for the whole table, on the given machine type.
-Session run_session(const std::string& machine, const std::vector<DosCase>& cases)
-{
-    const TestFolder folder("dosbox-" + machine);
-    const fs::path dir = folder.path / "c";
-    fs::create_directories(dir);
-    for (const char* program : {"VRES.COM", "PROBE.COM"}) {
-        fs::copy_file(fs::path(DOS_PROGRAM_DIR) / program, dir / program);
-    }
-    const fs::path batch = folder.path / "run.bat";
-    write_file(batch, batch_file(cases));
-
-    const fs::path log = folder.path / "dosbox.log";
-    const int exit_code = run_command("'" DOSBOX_BATCH "' --machine " + machine + " '" +
-                                          dir.string() + "' '" + batch.string() + "'",
-                                      log);
-
-    Session session{exit_code == 0 && fs::exists(dir / "DONE.TXT"), read_file(log), {}, {}};
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        session.drive_c.push_back(entry.path().filename().string());
-    }
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const std::string n = std::to_string(i);
-        CaseResult result{0, read_file(dir / ("O" + n + ".TXT")),
-                          read_file(dir / ("P" + n + ".TXT"))};
-        for (const char level : {'1', '2', '3'}) {
-            if (read_file(dir / ("S" + n + level + ".TXT")).find(level) != std::string::npos) {
-                result.status = level - '0';
-            }
-        }
-        session.results.push_back(result);
-    }
-    return session;
-}
-
-void expect_session(const Session& session, const std::vector<DosCase>& cases)
-{
-    ASSERT_TRUE(session.finished) << "the emulator did not run the batch to its end:\n"
-                                  << session.log;
-    expect_cases(session.results, cases);
+    return case_results(run_on_dosbox(machine, program_steps(cases, command), drive_c), cases);
 }
 
 // 125 characters of argument after the separating space: the longest tail
@@ -104,11 +47,12 @@ TEST(EmulatedVga, SelectsReportsAndKeepsTheCountFromRunToRun)
         {" " + longest_argument, 0, report(350), 350},
     };
     ASSERT_EQ(cases.back().tail.size(), 126u);
-    const Session session = run_session("svga_s3", cases);
-    expect_session(session, cases);
+    std::vector<std::string> drive_c;
+    expect_cases(run_cases("svga_s3", cases, plain_vres, &drive_c), cases);
     // Drive C: holds the programs and what the batch wrote, nothing of the
     // emulator's own.
-    for (const std::string& name : session.drive_c) {
+    EXPECT_FALSE(drive_c.empty());
+    for (const std::string& name : drive_c) {
         const bool program = name == "VRES.COM" || name == "PROBE.COM";
         const bool written = name.size() > 4 && name.substr(name.size() - 4) == ".TXT";
         EXPECT_TRUE(program || written) << name;
@@ -122,7 +66,7 @@ class EmulatedAdapter : public testing::TestWithParam<FixedCountPc> {};
 TEST_P(EmulatedAdapter, ReportsWhatItDisplaysAndFailsTheCountsItCannotShow)
 {
     const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
-    expect_session(run_session(GetParam().machine, cases), cases);
+    expect_cases(run_cases(GetParam().machine, cases), cases);
 }
 
 INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedAdapter,
@@ -132,3 +76,37 @@ INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedAdapter,
                          machine_name);
 
 }  // namespace
+
+// Behind a video BIOS that changes FS, GS, DS, ES, BP, SI, DI, the upper
+// halves of the 32-bit registers and the direction flag after every call:
+// where the mode byte decides the report (read through FS), and on the VGA.
+class EmulatedAdapterBehindHostileBios : public testing::TestWithParam<FixedCountPc> {};
+
+TEST_P(EmulatedAdapterBehindHostileBios, ReportsAsWithoutIt)
+{
+    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
+    expect_cases(run_cases(GetParam().machine, cases, behind_hostile_bios), cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedAdapterBehindHostileBios,
+                         testing::ValuesIn(mode_decided_pcs), machine_name);
+
+TEST(EmulatedVgaBehindHostileBios, SelectsAndReportsAsWithoutIt)
+{
+    const std::vector<DosCase> cases = honoured_selection_cases();
+    expect_cases(run_cases("svga_s3", cases, behind_hostile_bios), cases);
+}
+
+// An EGA installed beside the active CGA or Hercules card answers for itself
+// and marks itself inactive in byte 0x87: the active adapter's count wins.
+class EmulatedEgaBesideActiveAdapter : public testing::TestWithParam<EgaBesidePc> {};
+
+TEST_P(EmulatedEgaBesideActiveAdapter, ReportsTheActiveAdaptersCount)
+{
+    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
+    const std::string command = behind_hostile_bios + " " + GetParam().ega_display_switch;
+    expect_cases(run_cases(GetParam().machine, cases, command), cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedEgaBesideActiveAdapter,
+                         testing::ValuesIn(ega_beside_pcs), active_machine_name);

@@ -70,6 +70,26 @@ inline std::vector<DosCase> fixed_count_cases(int lines)
     return cases;
 }
 
+// VRES, VRES 200, VRES 350 and VRES 400 on a VGA whose BIOS honours the
+// selection, freshly powered on at 400: each count selected is displayed,
+// as PROBE.COM checks after each run.
+inline std::vector<DosCase> honoured_selection_cases()
+{
+    return {{"", 0, report(400), 400},
+            {" 200", 0, report(200), 200},
+            {" 350", 0, report(350), 350},
+            {" 400", 0, report(400), 400}};
+}
+
+// The DOS command that runs VRES.COM: VRES itself, or HOSTILE.COM, the test
+// aid that runs it as a child behind a hostile video BIOS (tests/dos/hostile.S),
+// with its own switch where it plays an EGA beside the active adapter.
+inline const std::string plain_vres = "VRES";
+inline const std::string behind_hostile_bios = "HOSTILE";
+
+// The command runs a test aid that needs HOSTILE.COM beside VRES.COM.
+inline bool needs_hostile_aid(const std::string& command) { return command != plain_vres; }
+
 // A machine type of an emulator, and the count its text modes display.
 struct FixedCountPc {
     const char* machine;
@@ -82,6 +102,33 @@ inline std::string machine_name(const testing::TestParamInfo<FixedCountPc>& info
 {
     return info.param.machine;
 }
+
+// The machine types where the mode byte decides the report: a CGA, an EGA
+// and a Hercules card, whose BIOSes know no service 1Ah.
+inline const std::vector<FixedCountPc> mode_decided_pcs = {
+    {"cga", 200}, {"ega", 350}, {"hercules", 350}};
+
+// An EGA installed beside the active adapter, as HOSTILE.COM plays it: the
+// active adapter's machine type and count, and the switch that names the
+// EGA's display (/M monochrome beside a CGA, /C colour beside a Hercules).
+struct EgaBesidePc {
+    const char* machine;
+    int lines;
+    const char* ega_display_switch;
+};
+
+inline void PrintTo(const EgaBesidePc& pc, std::ostream* os)
+{
+    *os << pc.machine << " " << pc.ega_display_switch;
+}
+
+inline std::string active_machine_name(const testing::TestParamInfo<EgaBesidePc>& info)
+{
+    return info.param.machine;
+}
+
+inline const std::vector<EgaBesidePc> ega_beside_pcs = {{"cga", 200, "/M"},
+                                                        {"hercules", 350, "/C"}};
 
 // The number that follows a word in the probe's line, or -1.
 inline int probed(const std::string& probe, const std::string& name)

@@ -1,6 +1,6 @@
 // A boot floppy that runs .COM programs without DOS, for testing them on
 // emulated PCs whose video BIOS is real ROM code (QEMU with SeaBIOS, Bochs).
-// 8086 code throughout.
+// 8086 code, but for the hostile mode, which needs an 80386.
 //
 // The floppy (made by tests/pc/make-boot-floppy):
 //   offset 0        this boot sector; the word at 0x1FC is the number of
@@ -24,6 +24,18 @@
 //   === status N
 // and after the last program "=== end", then the runner ends the emulator:
 // port 0xF4 (QEMU's isa-debug-exit) and "Shutdown" to port 0x8900 (Bochs).
+//
+// Hostile mode (a byte 1 at offset 0x1FB, make-boot-floppy --hostile): INT 10h
+// goes through tests/pc/hostile_video_bios.S, which changes what a video
+// BIOS may change, and each program starts with interrupts held and the upper
+// half of ESP set, as DOS allows. A program that ends with interrupts enabled
+// has turned them on itself, and one that called INT 10h with DS or ES not
+// its stack segment, or with the direction flag set, did not put back what
+// the BIOS changed: the runner says so in its output, before the status,
+//   === interrupts enabled by the program
+//   === INT 10h caller kept what the last call changed: N
+// (N: 1 the direction flag, 2 DS or ES, 4 an upper half of EBX, ESI, EDI or
+// EBP, added up; see tests/pc/hostile_video_bios.S).
 
     .code16
     .text
@@ -91,7 +103,9 @@ boot_error:
 boot_drive:
     .byte   0
 
-    .org    0x1FC
+    .org    0x1FB
+hostile:
+    .byte   0
 sector_count:
     .word   0
     .word   0xAA55
@@ -106,6 +120,19 @@ runner:
     movw    $int21_handler, 0x21 * 4
     movw    %ds, 0x21 * 4 + 2
     sti
+    cmpb    $0, hostile
+    je      .Lhooked
+    // The hostile video BIOS in front of the real one.
+    movw    0x10 * 4, %ax
+    movw    %ax, hostile_real_vector
+    movw    0x10 * 4 + 2, %ax
+    movw    %ax, hostile_real_vector + 2
+    call    hostile_video_bios_init
+    cli
+    movw    $hostile_video_bios, 0x10 * 4
+    movw    %ds, 0x10 * 4 + 2
+    sti
+.Lhooked:
     movw    $0x8C00, current_entry  // image offset 0x1000
 
 next_program:
@@ -163,7 +190,14 @@ next_program:
     movw    %ax, %es
     movw    %ax, %ss
     movw    $0xFFFE, %sp
+    cmpb    $0, %cs:hostile
+    je      .Lstart_plain
+    // Interrupts stay held; garbage in the upper half of ESP.
+    movl    $0x5A5AFFFE, %esp
+    jmp     .Lstart
+.Lstart_plain:
     sti
+.Lstart:
     xorw    %ax, %ax
     xorw    %bx, %bx
     xorw    %cx, %cx
@@ -223,9 +257,11 @@ int21_handler:
     call    print_text
     movb    $255, %al
 
-// AL: the exit status.
+// AL: the exit status. The program's stack holds the flags of its INT call.
 program_ended:
     cli
+    movw    %sp, %bp
+    movw    4(%bp), %bx
     xorw    %dx, %dx
     movw    %dx, %ds
     movw    %dx, %es
@@ -234,6 +270,23 @@ program_ended:
     sti
     cld
     movb    %al, %dl
+    cmpb    $0, hostile
+    je      .Lstatus
+    testb   $0x02, %bh              // the interrupt flag
+    jz      .Lcaller_faults
+    movw    $text_interrupts_enabled, %si
+    call    print_text
+.Lcaller_faults:
+    cmpb    $0, hostile_caller_faults
+    je      .Lstatus
+    movw    $text_caller_faults, %si
+    call    print_text
+    movb    hostile_caller_faults, %al
+    call    print_decimal_byte
+    movw    $text_line_end, %si
+    call    print_text
+    movb    $0, hostile_caller_faults
+.Lstatus:
     movw    $text_status, %si
     call    print_text
     movb    %dl, %al
@@ -361,6 +414,10 @@ text_run:
     .asciz  "=== run "
 text_status:
     .asciz  "=== status "
+text_interrupts_enabled:
+    .asciz  "=== interrupts enabled by the program\r\n"
+text_caller_faults:
+    .asciz  "=== INT 10h caller kept what the last call changed: "
 text_unsupported:
     .asciz  "\r\n=== unsupported DOS call AH="
 text_unsupported_end:

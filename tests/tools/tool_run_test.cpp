@@ -12,15 +12,13 @@
 
 #include "tests/tools/case_name.h"
 #include "tests/tools/spawned_tool.h"
+#include "tests/vres_output.h"
 
 namespace {
 
-const std::string error_line = "\nError: Scan lines value should be 200, 350, or 400\n";
+const std::string error_line = error_text("\n");
 
-std::string report(const std::string& count)
-{
-    return "\nCurrent vertical resolution (scan lines) is " + count + "\n";
-}
+std::string report(const std::string& count) { return report_text(count, "\n"); }
 
 struct ToolCase {
     std::string tool;
@@ -73,7 +71,7 @@ const std::vector<ToolCase> dos_program_runs = {
     ToolCase{"dosrun", {"350", "--ega"}, limit, 0, report("350"), ""},
     ToolCase{"dosrun", {"--pc", "dosbox-x", "400", "--machine", "cga"}, limit, 3, report("200"), ""},
     ToolCase{"dosrun", {"--pc=dosbox-x", "--cpu", "8086", "350"}, limit, 2,
-             "\nVRES requires an 80386 or later processor\n", ""},
+             not_386_text("\n"), ""},
     // A limit no emulator can keep: the run fails, and says after how long.
     ToolCase{"dosrun", {"350", "--pc", "qemu"}, "0.01", 125, "",
              "dosrun: QEMU did not finish within 0.01 s; COM1 showed nothing\n"},
@@ -87,6 +85,8 @@ const std::vector<ToolCase> host_program_runs = {
     ToolCase{"run", {"200", "--bios", "ignores-selection"}, std::nullopt, 3, report("400"), ""},
     ToolCase{"run", {"--bios=ega", "200"}, std::nullopt, 3, report("350"), ""},
     ToolCase{"run", {"--bios", "mda"}, std::nullopt, 0, report("350"), ""},
+    // A CGA active beside an EGA on a monochrome display: the CGA's 200.
+    ToolCase{"run", {"350", "--bios=cga-with-ega-mono"}, std::nullopt, 3, report("200"), ""},
     ToolCase{"run", {"--", "--bios"}, std::nullopt, 1, error_line, ""}};
 // clang-format on
 

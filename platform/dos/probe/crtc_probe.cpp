@@ -7,9 +7,6 @@
 #include "platform/dos/dos_entry.h"
 #include "platform/dos/probe/probe_report.h"
 
-// At offset 0x80 of the program segment prefix (placed by the linker script).
-extern "C" const unsigned char psp_command_tail_field[command_tail_field_size];
-
 namespace {
 
 CommandLine command_line;

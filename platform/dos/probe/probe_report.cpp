@@ -6,23 +6,14 @@
 #include "app/decimal_format.h"
 #include "app/standard_output.h"
 #include "platform/operations.h"
+#include "platform/video_state.h"
+#include "scanlines/vga_readback.h"
 
 namespace {
 
-// Offsets in the BIOS data area and CRT controller registers, written out
-// here on purpose: what the probe measures must not share a fault with what
-// it checks.
-constexpr std::uint16_t current_video_mode = 0x49;
-constexpr std::uint16_t column_count = 0x4A;
-constexpr std::uint16_t crtc_port_word = 0x63;
-constexpr std::uint16_t ega_control = 0x87;
-constexpr std::uint16_t display_flags = 0x89;
-constexpr std::uint8_t vertical_displayed_register = 0x06;
-constexpr std::uint8_t overflow_register = 0x07;
-constexpr std::uint8_t maximum_scan_line_register = 0x09;
-constexpr std::uint8_t vertical_display_end_register = 0x12;
-constexpr std::uint16_t miscellaneous_output_read = 0x3CC;
-
+// The probe reads the CRT controller its own way, at the port that the BIOS
+// data area names, not through VRES's readback: what it measures must not
+// share a fault with what it checks.
 std::uint8_t read_crtc(std::uint16_t index_port, std::uint8_t index)
 {
     write_port_byte(index_port, index);
@@ -68,14 +59,15 @@ void run_probe(const char* argument)
     const DecimalConversion mode = convert_decimal(argument);
     if (mode.has_number) video_bios(static_cast<std::uint16_t>(mode.value & 0xFF), 0);
 
-    const auto crtc_port = static_cast<std::uint16_t>(
-        read_bios_data_byte(crtc_port_word) | (read_bios_data_byte(crtc_port_word + 1) << 8));
-    const std::uint8_t overflow = read_crtc(crtc_port, overflow_register);
-    const std::uint8_t maximum_scan_line = read_crtc(crtc_port, maximum_scan_line_register);
-    const std::uint8_t vertical_displayed = read_crtc(crtc_port, vertical_displayed_register);
+    const auto crtc_port =
+        static_cast<std::uint16_t>(read_bios_data_byte(bios_data::crtc_port) |
+                                   (read_bios_data_byte(bios_data::crtc_port + 1) << 8));
+    const std::uint8_t overflow = read_crtc(crtc_port, crtc_overflow_register);
+    const std::uint8_t maximum_scan_line = read_crtc(crtc_port, crtc_maximum_scan_line_register);
+    const std::uint8_t vertical_displayed = read_crtc(crtc_port, crtc_vertical_register);
     // Bits 8 and 9 of the vertical display end sit in bits 1 and 6 of the overflow register.
     const auto vertical_display_end =
-        static_cast<std::uint16_t>(read_crtc(crtc_port, vertical_display_end_register) |
+        static_cast<std::uint16_t>(read_crtc(crtc_port, crtc_vertical_display_end_register) |
                                    ((overflow & 0x02) << 7) | ((overflow & 0x40) << 3));
     const bool double_scanning = (maximum_scan_line & 0x80) != 0;
     const auto lines =
@@ -85,12 +77,12 @@ void run_probe(const char* argument)
     write_number(" vertical-display-end ", vertical_display_end);
     write_hex_byte(" maximum-scan-line ", maximum_scan_line);
     write_hex_byte(" vertical-displayed ", vertical_displayed);
-    write_number(" mode ", read_bios_data_byte(current_video_mode));
-    write_number(" columns ", read_bios_data_byte(column_count));
+    write_number(" mode ", read_bios_data_byte(bios_data::video_mode));
+    write_number(" columns ", read_bios_data_byte(bios_data::columns));
     write_text(" crtc-port ");
     write_hex(crtc_port, 4);
-    write_hex_byte(" control ", read_bios_data_byte(ega_control));
-    write_hex_byte(" flags ", read_bios_data_byte(display_flags));
+    write_hex_byte(" control ", read_bios_data_byte(bios_data::ega_control));
+    write_hex_byte(" flags ", read_bios_data_byte(bios_data::display_flags));
 
     const RegisterBlock combination = video_bios(0x1A00, 0x0000);
     write_hex_byte(" display-combination ", low_byte(combination.ax));
@@ -100,6 +92,6 @@ void run_probe(const char* argument)
     write_hex_byte(" ega-display ", high_byte(ega.bx));
     write_hex_byte(" ega-memory ", low_byte(ega.bx));
     write_hex_byte(" ega-switches ", low_byte(ega.cx));
-    write_hex_byte(" miscellaneous-output ", read_port_byte(miscellaneous_output_read));
+    write_hex_byte(" miscellaneous-output ", read_port_byte(miscellaneous_output_read_port));
     write_text("\n");
 }
