@@ -11,7 +11,7 @@ int main(int argc, char* argv[])
 {
     BiosKind bios = BiosKind::honours_selection;
     const char* name = std::getenv("VRES_BIOS");
-    if (name != nullptr && *name != '\0' && !bios_kind_named(name, bios)) {
+    if (name != nullptr && !bios_kind_named(name, bios)) {
         std::fprintf(stderr,
                      "vres: VRES_BIOS names no simulated BIOS: use honours-selection, "
                      "ignores-selection, ega, ega-200, mcga, cga or mda\n");
