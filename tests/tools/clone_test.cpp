@@ -43,10 +43,12 @@ protected:
         fs::create_directories(clone);
         for (const auto& entry : fs::directory_iterator(SOURCE_DIR)) {
             const std::string name = entry.path().filename().string();
-            if (name == "build" || name == "node_modules" || name == "dist" || name == ".git") continue;
+            if (name == "build" || name == "node_modules" || name == "dist" || name == ".git")
+                continue;
             fs::copy(entry.path(), clone / name, fs::copy_options::recursive);
         }
-        const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        const auto write =
+            fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
         for (const auto& entry : fs::recursive_directory_iterator(clone)) {
             if (!entry.is_symlink()) fs::permissions(entry.path(), write, fs::perm_options::remove);
         }
@@ -66,7 +68,9 @@ protected:
                                                    (clone / "tools" / "dosrun").string()});
                     return command;
                 }(),
-                std::nullopt, {}, folder / "probe"});
+                std::nullopt,
+                {},
+                folder / "probe"});
             if (probe.status != 0) {
                 GTEST_SKIP() << "the user nobody cannot reach " << clone
                              << ": a folder above it is closed to other users";
@@ -99,8 +103,11 @@ TEST_F(ReadOnlyClone, EachToolSaysInOneLineWhichFolderCannotBeWrittenAndHowToBui
         std::string tool;
         std::vector<std::string> arguments;
         int status;
-    } cases[] = {{"dosrun", {"350"}, 125}, {"run", {"350"}, 125}, {"test", {}, 1},
-                 {"setup", {"build"}, 1},  {"release", {"--out", (writable / "dist").string()}, 1}};
+    } cases[] = {{"dosrun", {"350"}, 125},
+                 {"run", {"350"}, 125},
+                 {"test", {}, 1},
+                 {"setup", {"build"}, 1},
+                 {"release", {"--out", (writable / "dist").string()}, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tool);
         const ToolRun result = run(c.tool, c.arguments, {"VRES_BUILD_DIR"});
@@ -133,13 +140,15 @@ TEST(LinkedTool, RunsAsTheToolItselfDoes)
     fs::create_symlink(fs::path(SOURCE_DIR) / "tools" / "dosrun", bin / "dosrun");
 
     const ToolRun host = run_tool(ToolLaunch{{(bin / "vres-host").string(), "--bios", "ega", "200"},
-                                             std::nullopt, {}, bin / "run-host"});
+                                             std::nullopt,
+                                             {},
+                                             bin / "run-host"});
     EXPECT_EQ(host.status, 3) << host.err;
     EXPECT_EQ(host.out, report_350);
     EXPECT_EQ(host.err, "");
 
-    const ToolRun help =
-        run_tool(ToolLaunch{{(bin / "dosrun").string(), "--help"}, std::nullopt, {}, bin / "run-help"});
+    const ToolRun help = run_tool(
+        ToolLaunch{{(bin / "dosrun").string(), "--help"}, std::nullopt, {}, bin / "run-help"});
     EXPECT_EQ(help.status, 0) << help.err;
     EXPECT_EQ(help.out.rfind("Usage: tools/dosrun ", 0), 0u) << help.out;
 }

@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Tools, Help, testing::ValuesIn(tools),
 struct Refusal {
     std::string tool;
     std::vector<std::string> arguments;
-    std::optional<std::string> timeout;  // VRES_EMULATOR_TIMEOUT
-    std::string what;                    // what is wrong, as the tool says it
+    std::optional<std::string> timeout;         // VRES_EMULATOR_TIMEOUT
+    std::string what;                           // what is wrong, as the tool says it
     std::vector<std::string> environment = {};  // NAME=VALUE
 };
 

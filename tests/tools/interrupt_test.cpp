@@ -102,7 +102,8 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
     std::ofstream(given / "hang.img", std::ios::binary) << image;
     const fs::path console = given / "console.txt";
 
-    ToolLaunch launch{{tool_path(c.command[0])}, "60", {"TMPDIR=" + temporary.string()}, work, true};
+    ToolLaunch launch{
+        {tool_path(c.command[0])}, "60", {"TMPDIR=" + temporary.string()}, work, true};
     for (std::size_t i = 1; i < c.command.size(); ++i) {
         std::string word = c.command[i];
         if (word == "DRIVE") word = drive.string();

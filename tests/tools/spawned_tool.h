@@ -95,8 +95,8 @@ inline pid_t start_tool(const ToolLaunch& launch)
         posix_spawnattr_setpgroup(&attributes, 0);
     }
     pid_t pid;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(),
-                                    environment.data());
+    const int spawned =
+        posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environment.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
