@@ -24,7 +24,8 @@
 // The npm packages are those that tools/setup installs in the build folder
 // (VRES_BUILD_DIR, or build/), in node_modules/. Exit status: 0 once the
 // batch has ended; 1 when the emulator failed or is not installed; 64 for a
-// command line it refuses; 130 (143) when interrupted by SIGINT (SIGTERM).
+// command line it refuses. SIGINT and SIGTERM end it at once (130, 143 as a
+// shell reports them), but for the moment it writes the picture.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -36,9 +37,6 @@ const startMark = "=== batch start";
 const endMark = "=== batch end";
 
 const name = "dosbox-x-batch.js";
-
-process.on("SIGINT", () => process.exit(130));
-process.on("SIGTERM", () => process.exit(143));
 
 function refuse(message) {
     process.stderr.write(`${name}: ${message}; see 'tools/${name} --help'\n`);
@@ -184,6 +182,9 @@ emulators.dosboxXNode([...files, { dosboxConf: conf, jsdosConf: { version: "8" }
                         process.stderr.write(`${name}: the emulator drew no screen\n`);
                         process.exit(1);
                     }
+                    // A signal waits while the picture is written whole.
+                    const ignored = () => {};
+                    process.on("SIGINT", ignored).on("SIGTERM", ignored);
                     fs.writeFileSync(screenshot.file, png(width, height, frame));
                     process.exit(0);
                 }, 1000);

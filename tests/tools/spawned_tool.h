@@ -19,7 +19,7 @@
 extern char** environ;
 
 struct ToolRun {
-    int status;  // -1: it did not exit
+    int status;  // as a shell reports it: 128 + the signal that ended it
     std::string out;
     std::string err;
 };
@@ -108,8 +108,9 @@ inline ToolRun finish_tool(pid_t pid, const std::filesystem::path& work)
     if (pid < 0) return {-1, "", "spawn failed"};
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
-    return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, file_text(work / "stdout"),
-            file_text(work / "stderr")};
+    const int status =
+        WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    return {status, file_text(work / "stdout"), file_text(work / "stderr")};
 }
 
 inline ToolRun run_tool(const ToolLaunch& launch)
