@@ -5,7 +5,9 @@
 // its temporary files, and writes nothing.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -22,6 +24,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A file of /proc, read with read(2): its process may end while it is read,
+// which a stream reports by throwing.
+std::string proc_text(const std::string& path)
+{
+    std::string text;
+    const int file = open(path.c_str(), O_RDONLY);
+    if (file < 0) return text;
+    char buffer[512];
+    for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    close(file);
+    return text;
+}
+
 struct Process {
     pid_t pid;
     std::string name;  // as the kernel shows it, at most 15 characters
@@ -35,7 +50,7 @@ std::vector<Process> processes_below(pid_t top)
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string pid = entry.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = file_text(entry.path() / "stat");
+        const std::string stat = proc_text(entry.path().string() + "/stat");
         const auto open = stat.find('(');
         const auto close = stat.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;
@@ -60,7 +75,7 @@ std::vector<Process> processes_below(pid_t top)
 // A process that has ended, or only waits for its parent to reap it.
 bool ended(pid_t pid)
 {
-    const std::string stat = file_text("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = proc_text("/proc/" + std::to_string(pid) + "/stat");
     const auto close = stat.rfind(')');
     return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
 }
