@@ -125,6 +125,7 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
         if (word == "DRIVE/WAIT.BAT") word = (drive / "WAIT.BAT").string();
         if (word == "HANG.IMG") word = (given / "hang.img").string();
         if (word == "CONSOLE") word = console.string();
+        if (word == "OUT") word = (given / "out").string();
         launch.command.push_back(word);
     }
     const pid_t pid = start_tool(launch);
@@ -163,6 +164,12 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
     for (const auto& entry : fs::directory_iterator(temporary)) {
         ADD_FAILURE() << entry.path().filename() << " is left in TMPDIR";
     }
+    // Nothing half-made where the tool puts what it makes.
+    if (fs::exists(given / "out")) {
+        for (const auto& entry : fs::directory_iterator(given / "out")) {
+            ADD_FAILURE() << entry.path().filename() << " is left in the output folder";
+        }
+    }
     for (const auto& process : processes_below(pid)) kill(process.pid, SIGKILL);
 }
 
@@ -185,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "bochs-bin", SIGINT, 130, 0.5},
         Interruption{"boot_floppy_run_bochs_sigterm", {"boot-floppy-run", "--pc=bochs", "HANG.IMG"},
                      "bochs-bin", SIGTERM, 143, 0.5},
+        // Its batch waits once the screen is drawn, before the picture.
+        Interruption{"screenshots_sigint", {"screenshots", "--out", "OUT"}, "node", SIGINT, 130, 0.2},
         // VRES itself does not wait: the signal goes as soon as DOSBox is
         // there, before it has started DOS.
         Interruption{"dosrun_dosbox_sigint", {"dosrun", "350"}, "dosbox", SIGINT, 130, 0.0},
