@@ -124,7 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{nullptr, {"350", "400"}, 0, report("400"), ""},
         // The simulated BIOS that the environment names.
         ProgramCase{"honours-selection", {"350"}, 0, report("350"), ""},
-        ProgramCase{"", {"350"}, 0, report("350"), ""},
         ProgramCase{"ignores-selection", {"200"}, 3, report("400"), ""},
         ProgramCase{"ignores-selection", {"400"}, 0, report("400"), ""},
         ProgramCase{"ega", {"200"}, 3, report("350"), ""},
@@ -137,8 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"ega-with-mda", {}, 0, report("350"), ""},
         ProgramCase{"cga-with-ega-mono", {"350"}, 3, report("200"), ""},
         ProgramCase{"ega-mono-with-cga", {"350"}, 0, report("350"), ""},
-        // An unknown kind runs nothing: not even a rejected argument is looked at.
+        // An unknown kind, or an empty one, runs nothing: not even a rejected
+        // argument is looked at.
         ProgramCase{"ignores", {"200"}, 64, "", unknown_bios},
+        ProgramCase{"", {"350"}, 64, "", unknown_bios},
         ProgramCase{"EGA", {"300"}, 64, "", unknown_bios}));
 // clang-format on
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env node
+// Usage: tools/dosbox-x-batch.js [OPTION...] DIR BATCH
+//
 // Runs a batch file on an emulated PC: DOSBox-X (WebAssembly, from the npm
 // package emulators), headless. The files of DIR are drive C:, BATCH is
 // called there, and what the DOS console shows from the batch's start to its
@@ -6,27 +8,31 @@
 // timeout: the emulator runs on this process's own thread, so no timer of its
 // own can stop a hang.
 //
-//   tools/dosbox-x-batch.js [OPTION...] DIR BATCH
+//   --machine TYPE   DOSBox-X's machine type: svga_s3 (the default), ega,
+//                    cga, hercules, mda, mcga, tandy or pcjr
+//                    (tools/lib/machines)
+//   --cpu TYPE       DOSBox-X's cputype: auto (the default), 8086, 286 or 386
+//   --console FILE   also write all that the console shows to FILE, as it
+//                    comes
+//   --screenshot PNG once the console has shown the text of --after, wait a
+//   --after TEXT     moment, write the emulated screen to the file PNG and
+//                    end; the batch should wait (PAUSE > NUL) to keep its
+//                    screen in place
+//   -h, --help       show this and exit
+//   --version        show the version and exit
 //
-//   --machine TYPE         DOSBox-X's machine type: svga_s3 (the default),
-//                          ega, cga, hercules, mda, mcga, tandy, pcjr, ...
-//   --cpu TYPE             DOSBox-X's cputype: auto (the default), 8086, 286,
-//                          386, ...
-//   --console FILE         also write all that the console shows to FILE, as
-//                          it comes
-//   --screenshot PNG TEXT  once the console has shown TEXT, wait a moment and
-//                          write the emulated screen to the file PNG, then
-//                          end; the batch should wait (PAUSE > NUL) to keep
-//                          its screen in place
-//   -h, --help             show this and exit
-//
-// Exit status: 0 once the batch has ended; 1 when the emulator failed or is
-// not installed; 64 for a command line it refuses.
+// The npm packages are those that tools/setup installs in the build folder
+// (VRES_BUILD_DIR, or build/), in node_modules/. Exit status: 0 once the
+// batch has ended; 1 when the emulator failed or is not installed; 64 for a
+// command line it refuses. SIGINT and SIGTERM end it at once (130, 143 as a
+// shell reports them), but for the moment it writes the picture.
 "use strict";
 const fs = require("fs");
 const path = require("path");
+const { parseArgs } = require("util");
 
 const root = path.join(__dirname, "..");
+const modules = path.join(path.resolve(process.env.VRES_BUILD_DIR || path.join(root, "build")), "node_modules");
 const startMark = "=== batch start";
 const endMark = "=== batch end";
 
@@ -37,49 +43,63 @@ function refuse(message) {
     process.exit(64);
 }
 
+// "a", "a or b", "a, b or c", as the bash tools say it.
+const either = (words) => words.length < 2 ? words.join("") : `${words.slice(0, -1).join(", ")} or ${words.at(-1)}`;
+
+// What tools/lib/machines offers on DOSBox-X for a setting, its default first.
+function offered(setting) {
+    const line = fs.readFileSync(path.join(root, "tools", "lib", "machines"), "utf8").split("\n")
+        .map((text) => text.trim().split(/\s+/))
+        .find((words) => words[0] === "dosbox-x" && words[1] === setting);
+    return line.slice(2);
+}
+
 // The command line, the GNU way: options anywhere, "--" ends them, a value
-// as the next word or after "=".
-const options = { machine: "svga_s3", cpu: "auto", console: null, screenshot: null };
-const operands = [];
-const args = process.argv.slice(2);
-while (args.length > 0) {
-    const word = args.shift();
-    const [option, inline] = word.startsWith("--") && word.includes("=")
-        ? [word.slice(0, word.indexOf("=")), word.slice(word.indexOf("=") + 1)]
-        : [word, null];
-    const value = () => {
-        if (inline !== null) return inline;
-        if (args.length === 0) refuse(`${option} needs a value`);
-        return args.shift();
-    };
-    if (option === "-h" || option === "--help") {
-        const text = fs.readFileSync(__filename, "utf8").split("\n").slice(1);
-        const comment = text.slice(0, text.findIndex((line) => !line.startsWith("//")));
-        process.stdout.write(comment.map((line) => line.replace(/^\/\/ ?/, "")).join("\n") + "\n");
-        process.exit(0);
-    } else if (option === "--machine" || option === "--cpu") {
-        options[option.slice(2)] = value();
-        if (!/^[a-z0-9_]+$/.test(options[option.slice(2)])) {
-            refuse(`${option} takes a DOSBox-X ${option === "--cpu" ? "cputype" : "machine type"}, not '${options[option.slice(2)]}'`);
-        }
-    } else if (option === "--console") {
-        options.console = value();
-    } else if (option === "--screenshot") {
-        const file = value();
-        if (args.length === 0) refuse("--screenshot needs a file and a text");
-        options.screenshot = { file, text: args.shift() };
-    } else if (word === "--") {
-        operands.push(...args.splice(0));
-    } else if (word.startsWith("-") && word !== "-") {
-        refuse(`unknown option ${option}`);
-    } else {
-        operands.push(word);
+// as the next word or after "="; parseArgs reads it, and the refusals are
+// worded as the bash tools word them.
+const optionTypes = {
+    machine: { type: "string" },
+    cpu: { type: "string" },
+    console: { type: "string" },
+    screenshot: { type: "string" },
+    after: { type: "string" },
+    help: { type: "boolean", short: "h" },
+    version: { type: "boolean" },
+};
+const { values, positionals, tokens } = parseArgs({
+    args: process.argv.slice(2), options: optionTypes, strict: false, allowPositionals: true, tokens: true,
+});
+for (const token of tokens.filter((t) => t.kind === "option")) {
+    const type = optionTypes[token.name]?.type;
+    if (type === undefined) refuse(`unknown option ${token.rawName}`);
+    if (type === "string" && token.value === undefined) refuse(`${token.rawName} needs a value`);
+    if (type === "boolean" && token.inlineValue) refuse(`${token.rawName} takes no value`);
+}
+if (values.help) {
+    const text = fs.readFileSync(__filename, "utf8").split("\n").slice(1);
+    const comment = text.slice(0, text.findIndex((line) => !line.startsWith("//")));
+    process.stdout.write(comment.map((line) => line.replace(/^\/\/ ?/, "")).join("\n") + "\n");
+    process.exit(0);
+}
+if (values.version) {
+    process.stdout.write(`tools/${name} ${fs.readFileSync(path.join(root, "VERSION"), "utf8").split("\n")[0]}\n`);
+    process.exit(0);
+}
+const options = { machine: "svga_s3", cpu: "auto", ...values };
+for (const [option, setting] of [["machine", "machine"], ["cpu", "cpu"]]) {
+    const words = offered(setting);
+    if (!words.includes(options[option])) {
+        refuse(`--${option} takes ${either(words)} on DOSBox-X, not '${options[option]}'`);
     }
 }
-if (operands.length !== 2) refuse("DIR and BATCH are needed, and nothing else");
-const [dir, batch] = operands;
+if ((options.screenshot === undefined) !== (options.after === undefined)) {
+    refuse("--screenshot and --after go together");
+}
+const screenshot = options.screenshot === undefined ? null : { file: options.screenshot, text: options.after };
+if (positionals.length !== 2) refuse("DIR and BATCH are needed, and nothing else");
+const [dir, batch] = positionals;
 if (!/^[A-Z0-9_]{1,8}\.BAT$/i.test(batch)) refuse(`BATCH must be a DOS file name such as RUN.BAT, not '${batch}'`);
-const { cpu, screenshot } = options;
+const { cpu } = options;
 
 const conf = `[sdl]
 autolock=false
@@ -114,58 +134,29 @@ const files = fs.readdirSync(dir, { withFileTypes: true })
         contents: new Uint8Array(fs.readFileSync(path.join(dir, entry.name))),
     }));
 
-// A PNG file of 8-bit RGB pixels, from the emulator's RGB or RGBA frame.
+// A PNG file of 8-bit RGB pixels, without filters, from the emulator's RGB
+// or RGBA frame.
 function png(width, height, frame) {
-    const zlib = require("zlib");
-    const crcTable = Array.from({ length: 256 }, (_, n) => {
-        let c = n;
-        for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-        return c >>> 0;
+    const { PNG } = require(path.join(modules, "pngjs"));
+    return PNG.sync.write({ width, height, data: Buffer.from(frame.pixels) }, {
+        colorType: 2,
+        inputColorType: frame.channels === 3 ? 2 : 6,
+        inputHasAlpha: frame.channels === 4,
+        filterType: 0,
+        deflateLevel: 9,
+        deflateStrategy: 0,
     });
-    const crc32 = (bytes) => {
-        let c = 0xffffffff;
-        for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-        return (c ^ 0xffffffff) >>> 0;
-    };
-    const chunk = (type, data) => {
-        const length = Buffer.alloc(4);
-        length.writeUInt32BE(data.length);
-        const body = Buffer.concat([Buffer.from(type, "ascii"), data]);
-        const crc = Buffer.alloc(4);
-        crc.writeUInt32BE(crc32(body));
-        return Buffer.concat([length, body, crc]);
-    };
-    const header = Buffer.alloc(13);
-    header.writeUInt32BE(width, 0);
-    header.writeUInt32BE(height, 4);
-    header[8] = 8;  // bits per channel
-    header[9] = 2;  // RGB
-    const rows = Buffer.alloc(height * (1 + width * 3));
-    for (let y = 0; y < height; ++y) {
-        const row = y * (1 + width * 3);  // filter byte 0: none
-        for (let x = 0; x < width; ++x) {
-            const from = (y * width + x) * frame.channels;
-            rows[row + 1 + x * 3] = frame.pixels[from];
-            rows[row + 2 + x * 3] = frame.pixels[from + 1];
-            rows[row + 3 + x * 3] = frame.pixels[from + 2];
-        }
-    }
-    return Buffer.concat([
-        Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-        chunk("IHDR", header),
-        chunk("IDAT", zlib.deflateSync(rows, { level: 9 })),
-        chunk("IEND", Buffer.alloc(0)),
-    ]);
 }
 
 try {
-    require(path.join(root, "node_modules", "emulators"));
+    require(path.join(modules, "emulators"));
+    require.resolve(path.join(modules, "pngjs"));
 } catch (error) {
-    process.stderr.write(`${name}: DOSBox-X is not installed (node_modules/emulators): run tools/setup dosbox-x first\n`);
+    process.stderr.write(`${name}: DOSBox-X is not installed (${modules}): run tools/setup dosbox-x first\n`);
     process.exit(1);
 }
 const emulators = global.emulators;
-emulators.pathPrefix = path.join(root, "node_modules", "emulators", "dist") + "/";
+emulators.pathPrefix = path.join(modules, "emulators", "dist") + "/";
 
 let console_text = "";
 if (options.console) fs.writeFileSync(options.console, "");
@@ -191,6 +182,9 @@ emulators.dosboxXNode([...files, { dosboxConf: conf, jsdosConf: { version: "8" }
                         process.stderr.write(`${name}: the emulator drew no screen\n`);
                         process.exit(1);
                     }
+                    // A signal waits while the picture is written whole.
+                    const ignored = () => {};
+                    process.on("SIGINT", ignored).on("SIGTERM", ignored);
                     fs.writeFileSync(screenshot.file, png(width, height, frame));
                     process.exit(0);
                 }, 1000);

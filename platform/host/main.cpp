@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
 {
     BiosKind bios = BiosKind::honours_selection;
     const char* name = std::getenv("VRES_BIOS");
-    if (name != nullptr && *name != '\0' && !bios_kind_named(name, bios)) {
+    if (name != nullptr && !bios_kind_named(name, bios)) {
         std::fputs("vres: VRES_BIOS names no simulated BIOS: use ", stderr);
         const auto kinds = bios_kinds();
         for (std::size_t i = 0; i < kinds.size(); ++i) {

@@ -2,8 +2,8 @@
 // package emulators (tools/dosbox-x-batch): the selection honoured by its VGA
 // on an 80386, the refusal on an 8086 and an 80286, which DOSBox-X models,
 // and the adapters before the VGA. One emulator start for each PC, with the
-// whole table in one batch. The same tables run again behind HOSTILE.COM, as
-// on DOSBox (tests/dos/emulated_pc_test.cpp).
+// whole table in one batch. The same tables behind a hostile video BIOS are
+// in tests/dos/hostile_bios_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -66,34 +66,3 @@ INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedDosboxXAdapter,
                          machine_name);
 
 }  // namespace
-
-// Behind a video BIOS that changes what a video BIOS may change.
-class EmulatedDosboxXBehindHostileBios : public testing::TestWithParam<FixedCountPc> {};
-
-TEST_P(EmulatedDosboxXBehindHostileBios, ReportsAsWithoutIt)
-{
-    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
-    expect_cases(run_on_dosbox_x(GetParam().machine, "386", cases, behind_hostile_bios), cases);
-}
-
-INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedDosboxXBehindHostileBios,
-                         testing::ValuesIn(mode_decided_pcs), machine_name);
-
-TEST(EmulatedDosboxXVgaBehindHostileBios, SelectsAndReportsAsWithoutIt)
-{
-    const std::vector<DosCase> cases = honoured_selection_cases();
-    expect_cases(run_on_dosbox_x("svga_s3", "386", cases, behind_hostile_bios), cases);
-}
-
-// An EGA beside the active CGA or Hercules card: the active adapter's count.
-class EmulatedDosboxXEgaBesideActiveAdapter : public testing::TestWithParam<EgaBesidePc> {};
-
-TEST_P(EmulatedDosboxXEgaBesideActiveAdapter, ReportsTheActiveAdaptersCount)
-{
-    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
-    const std::string command = behind_hostile_bios + " " + GetParam().ega_display_switch;
-    expect_cases(run_on_dosbox_x(GetParam().machine, "386", cases, command), cases);
-}
-
-INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedDosboxXEgaBesideActiveAdapter,
-                         testing::ValuesIn(ega_beside_pcs), active_machine_name);

@@ -3,9 +3,8 @@
 // that runs a whole table of cases in order, each run with its output and
 // its exit status (caught with IF ERRORLEVEL) redirected to a file. PROBE.COM reads
 // the VGA's CRT controller after the cases that should have changed what the
-// adapter displays. The same tables run again behind HOSTILE.COM, a video
-// BIOS that changes what a video BIOS may change, and one that plays an EGA
-// beside the active adapter: the reports and statuses must not change.
+// adapter displays. The same tables behind a hostile video BIOS are in
+// tests/dos/hostile_bios_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -76,37 +75,3 @@ INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedAdapter,
                          machine_name);
 
 }  // namespace
-
-// Behind a video BIOS that changes FS, GS, DS, ES, BP, SI, DI, the upper
-// halves of the 32-bit registers and the direction flag after every call:
-// where the mode byte decides the report (read through FS), and on the VGA.
-class EmulatedAdapterBehindHostileBios : public testing::TestWithParam<FixedCountPc> {};
-
-TEST_P(EmulatedAdapterBehindHostileBios, ReportsAsWithoutIt)
-{
-    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
-    expect_cases(run_cases(GetParam().machine, cases, behind_hostile_bios), cases);
-}
-
-INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedAdapterBehindHostileBios,
-                         testing::ValuesIn(mode_decided_pcs), machine_name);
-
-TEST(EmulatedVgaBehindHostileBios, SelectsAndReportsAsWithoutIt)
-{
-    const std::vector<DosCase> cases = honoured_selection_cases();
-    expect_cases(run_cases("svga_s3", cases, behind_hostile_bios), cases);
-}
-
-// An EGA installed beside the active CGA or Hercules card answers for itself
-// and marks itself inactive in byte 0x87: the active adapter's count wins.
-class EmulatedEgaBesideActiveAdapter : public testing::TestWithParam<EgaBesidePc> {};
-
-TEST_P(EmulatedEgaBesideActiveAdapter, ReportsTheActiveAdaptersCount)
-{
-    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
-    const std::string command = behind_hostile_bios + " " + GetParam().ega_display_switch;
-    expect_cases(run_cases(GetParam().machine, cases, command), cases);
-}
-
-INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedEgaBesideActiveAdapter,
-                         testing::ValuesIn(ega_beside_pcs), active_machine_name);

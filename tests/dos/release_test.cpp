@@ -530,7 +530,7 @@ TEST(ReleaseCommandLine, HelpPrintsTheUsageOnStandardOutput)
         SCOPED_TRACE(option);
         const ReleaseRun run = run_release(option, dir);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out.rfind("usage: tools/release ", 0), 0u) << run.out;
+        EXPECT_EQ(run.out.rfind("Usage: tools/release ", 0), 0u) << run.out;
         for (const char* named : {"--program FILE", "--boot-sector FILE", "--out DIR"}) {
             EXPECT_NE(run.out.find(named), std::string::npos) << named;
         }
