@@ -755,7 +755,11 @@ TEST(ReleaseInterrupted, LeavesTheOldReleaseOrTheNewOneWholeAndNothingElse)
             EXPECT_EQ(status, signal == SIGINT ? 130 : 143) << release.err();
             ++interrupted;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // What it started ends with it: its group empties within the second.
+        while (release.group_left() &&
+               std::chrono::steady_clock::now() - signalled < std::chrono::seconds(1)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         EXPECT_FALSE(release.group_left()) << "a process of the release is still running";
 
         EXPECT_EQ(names_in(dir),
