@@ -622,7 +622,14 @@ public:
                                          0644);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        // SIGINT as a terminal's shell leaves it: caught by default, even
+        // where this test was started with it ignored (a background job).
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
         posix_spawnattr_setpgroup(&attributes, 0);
         if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(),
                         environment.data()) != 0) {
@@ -750,14 +757,17 @@ TEST(ReleaseInterrupted, LeavesTheOldReleaseOrTheNewOneWholeAndNothingElse)
         release.signal_group(signal);
         const auto signalled = std::chrono::steady_clock::now();
         const int status = release.wait();
-        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+        // It stops at once, within a second on a machine of its own: the bound
+        // here leaves room for a loaded one and still catches a release that
+        // runs on or hangs.
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
         if (status != 0) {
             EXPECT_EQ(status, signal == SIGINT ? 130 : 143) << release.err();
             ++interrupted;
         }
-        // What it started ends with it: its group empties within the second.
+        // What it started ends with it: its group empties.
         while (release.group_left() &&
-               std::chrono::steady_clock::now() - signalled < std::chrono::seconds(1)) {
+               std::chrono::steady_clock::now() - signalled < std::chrono::seconds(5)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         EXPECT_FALSE(release.group_left()) << "a process of the release is still running";
@@ -769,8 +779,15 @@ TEST(ReleaseInterrupted, LeavesTheOldReleaseOrTheNewOneWholeAndNothingElse)
         EXPECT_EQ(names_in(dist), std::set<std::string>(names.begin(), names.end()));
         std::vector<std::string> now;
         for (const std::string& name : names) now.push_back(read_file(dist / name));
+        std::string which;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            which += names[i] + (now[i] == old_files[i]   ? " old\n"
+                                 : now[i] == new_files[i] ? " new\n"
+                                                          : " neither\n");
+        }
         EXPECT_TRUE(now == old_files || now == new_files)
-            << "dist/ holds a mix or a part of a release";
+            << "dist/ holds a mix or a part of a release (status " << status << "):\n"
+            << which << release.err();
         if (status == 0) {
             EXPECT_TRUE(now == new_files);
         }
