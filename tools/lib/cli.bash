@@ -141,6 +141,11 @@ build_preset() {
     exit 125
 }
 
+# Each tool is one block, { ... }, that bash reads whole before it runs any
+# of it: bash 5.2, running a signal's trap while it reads a script on, can
+# mistake the rest of the script (a command substitution half read) and skip
+# the trap itself.
+#
 # Interrupted (SIGINT, which Ctrl-C sends to the whole process group, or
 # SIGTERM, which may reach the tool alone), a tool ends every process that it
 # started and their descendants, TERM first and KILL for any still there a
@@ -178,7 +183,9 @@ end_all_started() {
         kill -TERM "${ended[@]}" 2> /dev/null
         sleep 0.05
         # What has ended, or only waits to be reaped, is done.
-        ps -o stat= -p "$(IFS=,; echo "${ended[*]}")" | grep -qv '^Z' || return 0
+        # (grep reads all: under pipefail, one that quit early would leave
+        # ps to die of SIGPIPE and the pipeline to fail.)
+        ps -o stat= -p "$(IFS=,; echo "${ended[*]}")" | grep -v '^Z' > /dev/null || return 0
         sleep 0.05
     done
     kill -KILL "${ended[@]}" 2> /dev/null
