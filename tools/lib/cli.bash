@@ -155,8 +155,15 @@ build_preset() {
 # would hold back the tool's trap until it ended, and timeout's process group
 # of its own never gets the terminal's SIGINT.
 supervised() {
+    local status
     "$@" &
     wait $!
+    status=$?
+    # A child that Ctrl-C ended may be reaped before the tool takes its own
+    # SIGINT: a moment's pause lets the tool's trap run first, instead of a
+    # message that the child failed.
+    [ $status -le 128 ] || sleep 0.2
+    return $status
 }
 
 # The processes below PID, a line each.
