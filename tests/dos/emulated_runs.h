@@ -87,9 +87,6 @@ inline std::vector<DosCase> honoured_selection_cases()
 inline const std::string plain_vres = "VRES";
 inline const std::string behind_hostile_bios = "HOSTILE";
 
-// The command runs a test aid that needs HOSTILE.COM beside VRES.COM.
-inline bool needs_hostile_aid(const std::string& command) { return command != plain_vres; }
-
 // A machine type of an emulator, and the count its text modes display.
 struct FixedCountPc {
     const char* machine;
@@ -116,16 +113,6 @@ struct EgaBesidePc {
     int lines;
     const char* ega_display_switch;
 };
-
-inline void PrintTo(const EgaBesidePc& pc, std::ostream* os)
-{
-    *os << pc.machine << " " << pc.ega_display_switch;
-}
-
-inline std::string active_machine_name(const testing::TestParamInfo<EgaBesidePc>& info)
-{
-    return info.param.machine;
-}
 
 inline const std::vector<EgaBesidePc> ega_beside_pcs = {{"cga", 200, "/M"},
                                                         {"hercules", 350, "/C"}};

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "tests/tools/spawned_tool.h"
+#include "tests/vres_output.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string report_350 = "\nCurrent vertical resolution (scan lines) is 350\n";
+const std::string report_350 = report_text("350", "\n");
 
 // The user nobody of Debian, and its group.
 const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",

@@ -64,6 +64,14 @@ either() {
     printf '%s' "$text"
 }
 
+# True when the first word is one of the others.
+one_of() {
+    local word="$1" choice
+    shift
+    for choice in "$@"; do [ "$choice" = "$word" ] && return 0; done
+    return 1
+}
+
 # Sets offered to what tools/lib/machines lists for an emulated PC (dosbox,
 # dosbox-x) and a setting (machine, cpu), its default first.
 offered_for() {
@@ -74,11 +82,11 @@ offered_for() {
 # Refuses the value of an option unless the PC offers it for the setting:
 #   check_offered PC SETTING OPTION VALUE   (check_offered dosbox machine --machine mda)
 check_offered() {
-    local name=DOSBox word
+    local name=DOSBox
     [ "$1" = dosbox-x ] && name=DOSBox-X
     offered_for "$1" "$2"
-    for word in "${offered[@]}"; do [ "$word" = "$4" ] && return 0; done
-    refuse "$3 takes $(either "${offered[@]}") on $name, not '$4'"
+    one_of "$4" "${offered[@]}" ||
+        refuse "$3 takes $(either "${offered[@]}") on $name, not '$4'"
 }
 
 # Sets limit to VRES_EMULATOR_TIMEOUT, a positive number of seconds, or 60
