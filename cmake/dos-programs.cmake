@@ -56,18 +56,18 @@ add_com_program(PROBE app/decimal_conversion.cpp app/decimal_format.cpp
                 platform/dos/port_io.cpp
                 platform/dos/video_bios.cpp
                 platform/dos/video_bios_call.S
-                platform/dos/probe/crtc_probe.cpp
-                platform/dos/probe/probe_report.cpp)
+                tests/dos-aids/probe/crtc_probe.cpp
+                tests/dos-aids/probe/probe_report.cpp)
 
 # A test aid: HOSTILE.COM runs VRES.COM behind a hostile video BIOS, in
 # assembly alone, with a start of its own.
-add_executable(HOSTILE tests/dos/hostile.S tests/pc/hostile_video_bios.S)
+add_executable(HOSTILE tests/dos-aids/hostile.S tests/dos-aids/hostile_video_bios.S)
 set_target_properties(HOSTILE PROPERTIES SUFFIX ".COM" LINK_DEPENDS "${DOS_LINKER_SCRIPT}")
 target_link_options(HOSTILE PRIVATE "-T${DOS_LINKER_SCRIPT}")
 
 # A test aid: the boot sector and runner of the boot floppy that stands in
 # for DOS on QEMU and Bochs (tests/pc/make-boot-floppy makes the floppy).
-add_executable(BOOTRUN tests/pc/boot_runner.S tests/pc/hostile_video_bios.S)
+add_executable(BOOTRUN tests/dos-aids/boot_runner.S tests/dos-aids/hostile_video_bios.S)
 set_target_properties(BOOTRUN PROPERTIES SUFFIX ".BIN")
 target_link_options(BOOTRUN PRIVATE -Wl,-Ttext=0x7C00 -Wl,--oformat=binary -Wl,-e,boot)
 

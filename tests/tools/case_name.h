@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/printable.h"
+#include "tests/support/printable.h"
 
 inline std::string case_argument(const std::string& argument)
 {

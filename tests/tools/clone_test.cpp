@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/tools/spawned_tool.h"
-#include "tests/vres_output.h"
+#include "tests/support/vres_output.h"
 
 namespace {
 

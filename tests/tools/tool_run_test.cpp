@@ -12,7 +12,7 @@
 
 #include "tests/tools/case_name.h"
 #include "tests/tools/spawned_tool.h"
-#include "tests/vres_output.h"
+#include "tests/support/vres_output.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // VRES.COM behind a hostile video BIOS under DOS, on DOSBox and on DOSBox-X:
-// HOSTILE.COM (tests/dos/hostile.S) hooks INT 10h, runs VRES.COM as its child
+// HOSTILE.COM (tests/dos-aids/hostile.S) hooks INT 10h, runs VRES.COM as its child
 // and, after every call the BIOS answers, changes FS, GS, DS, ES, BP, SI, DI,
 // the upper halves of the 32-bit registers and the direction flag. The
 // reports and statuses must be those of the same tables without it: where
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/dos/program_runs.h"
+#include "tests/emulated-pc/program_runs.h"
 
 namespace {
 

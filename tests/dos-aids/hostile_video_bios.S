@@ -34,8 +34,8 @@
 // sets it again after each mode set.
 //
 // 80386 code. Its data is addressed through CS, so the handler works in any
-// segment: the boot runner (tests/pc/boot_runner.S) and HOSTILE.COM
-// (tests/dos/hostile.S) link it. It is hostile only to the program under
+// segment: the boot runner (tests/dos-aids/boot_runner.S) and HOSTILE.COM
+// (tests/dos-aids/hostile.S) link it. It is hostile only to the program under
 // test, a tiny-model program, whose CS is its SS: a call from other code (the
 // console driver of DOSBox-X's DOS calls INT 10h through the vector) or one
 // made while a call is in progress (a video BIOS that calls INT 10h itself,

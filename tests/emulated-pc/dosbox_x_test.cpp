@@ -3,14 +3,14 @@
 // on an 80386, the refusal on an 8086 and an 80286, which DOSBox-X models,
 // and the adapters before the VGA. One emulator start for each PC, with the
 // whole table in one batch. The same tables behind a hostile video BIOS are
-// in tests/dos/hostile_bios_test.cpp.
+// in tests/emulated-pc/hostile_bios_test.cpp.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/dos/program_runs.h"
+#include "tests/emulated-pc/program_runs.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 // port 0xF4 (QEMU's isa-debug-exit) and "Shutdown" to port 0x8900 (Bochs).
 //
 // Hostile mode (a byte 1 at offset 0x1FB, make-boot-floppy --hostile): INT 10h
-// goes through tests/pc/hostile_video_bios.S, which changes what a video
+// goes through tests/dos-aids/hostile_video_bios.S, which changes what a video
 // BIOS may change, and each program starts with interrupts held and the upper
 // half of ESP set, as DOS allows. A program that ends with interrupts enabled
 // has turned them on itself, and one that called INT 10h with DS or ES not
@@ -35,7 +35,7 @@
 //   === interrupts enabled by the program
 //   === INT 10h caller kept what the last call changed: N
 // (N: 1 the direction flag, 2 DS or ES, 4 an upper half of EBX, ESI, EDI or
-// EBP, added up; see tests/pc/hostile_video_bios.S).
+// EBP, added up; see tests/dos-aids/hostile_video_bios.S).
 
     .code16
     .text

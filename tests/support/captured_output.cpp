@@ -1,4 +1,4 @@
-#include "tests/captured_output.h"
+#include "tests/support/captured_output.h"
 
 #include "app/standard_output.h"
 

@@ -1,5 +1,5 @@
 // HOSTILE.COM, a test aid: runs VRES.COM as a child behind a hostile video
-// BIOS (tests/pc/hostile_video_bios.S), which changes after each INT 10h what
+// BIOS (tests/dos-aids/hostile_video_bios.S), which changes after each INT 10h what
 // a video BIOS may change, so that the tests can compare VRES's report and
 // exit status with those it gives without the aid.
 //
@@ -13,7 +13,7 @@
 // Before it ends, it puts INT 10h and byte 0x87 back as they were, and writes
 //   HOSTILE: INT 10h caller kept what the last call changed: N
 // where the hostile BIOS found that VRES did not put back what a call
-// changed (N as tests/pc/hostile_video_bios.S gives it).
+// changed (N as tests/dos-aids/hostile_video_bios.S gives it).
 //
 // DOS gives a .COM program all free memory: the aid first shrinks its block
 // to itself and its stack (INT 21h AH=4Ah), so that DOS has room for the

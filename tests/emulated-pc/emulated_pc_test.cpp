@@ -4,14 +4,14 @@
 // its exit status (caught with IF ERRORLEVEL) redirected to a file. PROBE.COM reads
 // the VGA's CRT controller after the cases that should have changed what the
 // adapter displays. The same tables behind a hostile video BIOS are in
-// tests/dos/hostile_bios_test.cpp.
+// tests/emulated-pc/hostile_bios_test.cpp.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/dos/program_runs.h"
+#include "tests/emulated-pc/program_runs.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/printable.h"
-#include "tests/vres_output.h"
+#include "tests/support/printable.h"
+#include "tests/support/vres_output.h"
 
 extern char** environ;
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/dos/test_files.h"
-#include "tests/vres_output.h"
+#include "tests/support/test_files.h"
+#include "tests/support/vres_output.h"
 
 // A folder of one test's own, new for each run, so that tests run in
 // parallel share no file: WORK_DIR/NAME-XXXXXX. It stays where the test
@@ -82,7 +82,7 @@ inline std::vector<DosCase> honoured_selection_cases()
 }
 
 // The DOS command that runs VRES.COM: VRES itself, or HOSTILE.COM, the test
-// aid that runs it as a child behind a hostile video BIOS (tests/dos/hostile.S),
+// aid that runs it as a child behind a hostile video BIOS (tests/dos-aids/hostile.S),
 // with its own switch where it plays an EGA beside the active adapter.
 inline const std::string plain_vres = "VRES";
 inline const std::string behind_hostile_bios = "HOSTILE";

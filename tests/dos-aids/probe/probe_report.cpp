@@ -1,4 +1,4 @@
-#include "platform/dos/probe/probe_report.h"
+#include "tests/dos-aids/probe/probe_report.h"
 
 #include <cstdint>
 

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/dos/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "app/run.h"
-#include "platform/dos/probe/probe_report.h"
+#include "tests/dos-aids/probe/probe_report.h"
 #include "platform/host/simulated_pc.h"
-#include "tests/captured_output.h"
-#include "tests/dos/program_runs.h"
+#include "tests/support/captured_output.h"
+#include "tests/emulated-pc/program_runs.h"
 
 namespace {
 

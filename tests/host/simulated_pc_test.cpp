@@ -104,7 +104,7 @@ TEST(SimulatedPc, PowersOnInMode3At400LinesAndLogsEveryCall)
 }
 
 // What each kind answers at power-on and after each mode set is compared with
-// the emulated PC it models (tests/dos/simulated_against_emulated_test.cpp);
+// the emulated PC it models (tests/emulated-pc/simulated_against_emulated_test.cpp);
 // the pairings of two adapters have no emulated PC, so their model is pinned
 // here.
 

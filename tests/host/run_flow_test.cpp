@@ -5,9 +5,9 @@
 
 #include "app/run.h"
 #include "platform/host/simulated_pc.h"
-#include "tests/captured_output.h"
-#include "tests/printable.h"
-#include "tests/vres_output.h"
+#include "tests/support/captured_output.h"
+#include "tests/support/printable.h"
+#include "tests/support/vres_output.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/dos/emulated_runs.h"
+#include "tests/emulated-pc/emulated_runs.h"
 
 // One program of DOS_PROGRAM_DIR, by its DOS name (VRES, PROBE, HOSTILE),
 // and its command tail (" 200"; "" for none).

@@ -8,7 +8,7 @@
 
 #include "platform/dos/command_tail.h"
 
-#include "tests/printable.h"
+#include "tests/support/printable.h"
 
 namespace {
 

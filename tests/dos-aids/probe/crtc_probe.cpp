@@ -5,7 +5,7 @@
 
 #include "platform/dos/command_tail.h"
 #include "platform/dos/dos_entry.h"
-#include "platform/dos/probe/probe_report.h"
+#include "tests/dos-aids/probe/probe_report.h"
 
 namespace {
 

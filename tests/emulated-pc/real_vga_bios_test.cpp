@@ -2,16 +2,16 @@
 // SeaBIOS's VGA BIOS, and Bochs with the LGPL VGA BIOS. Both record a
 // selection in byte 0x89 and then display 400 lines at every mode set, so
 // VRES must report 400 and fail the selections of 200 and 350. There is no
-// DOS: a boot floppy of the tests' own (tests/pc/) runs the programs, also in
-// its hostile mode, where a video BIOS that changes every register it may
-// must change nothing of what VRES reports.
+// DOS: a boot floppy of the tests' own (tests/dos-aids/boot_runner.S) runs
+// the programs, also in its hostile mode, where a video BIOS that changes
+// every register it may must change nothing of what VRES reports.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/dos/program_runs.h"
+#include "tests/emulated-pc/program_runs.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/decimal_conversion.h"
 #include "app/run.h"
 #include "platform/host/simulated_pc.h"
-#include "tests/captured_output.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
