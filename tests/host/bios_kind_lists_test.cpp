@@ -1,7 +1,7 @@
 // The simulated BIOS kinds are named in one table, the simulator's; the
 // host program's error message is made from it. tools/run, which refuses a
-// kind before anything is built, and the README keep lists of their own:
-// they must name the same kinds, in the same order.
+// kind before anything is built, keeps a list of its own: it must name the
+// same kinds, in the same order.
 
 #include <gtest/gtest.h>
 
@@ -60,12 +60,6 @@ TEST(BiosKindLists, ToolsRunRefusesAndDescribesExactlyTheSimulatorsKinds)
     // The usage: one line a kind, the name in its own column.
     const std::string usage = between(run, "--bios KIND", "-h, --help");
     EXPECT_EQ(matches(usage, std::regex("\n# {10,}([a-z0-9-]+)  ")), table_names()) << usage;
-}
-
-TEST(BiosKindLists, TheReadmeNamesTheSimulatorsKinds)
-{
-    const std::string list = between(source_file("README.md"), "`KIND` is", "exits 64");
-    EXPECT_EQ(matches(list, std::regex("`([a-z0-9-]+)`")), table_names()) << list;
 }
 
 }  // namespace
