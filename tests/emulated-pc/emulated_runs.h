@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/spawned_process.h"
 #include "tests/support/test_files.h"
 #include "tests/support/vres_output.h"
 
@@ -128,13 +129,14 @@ inline int probed(const std::string& probe, const std::string& name)
     return -1;
 }
 
-// Runs a shell command with its standard output in a file; returns the
-// command's exit status, or -1 when it did not exit.
-inline int run_command(const std::string& command, const std::filesystem::path& output)
+// Runs a command, the program first, with its standard output and standard
+// error in a file; returns its exit status (128 + N where signal N ended it,
+// -1 where it did not start).
+inline int run_command(const std::vector<std::string>& command, const std::filesystem::path& output)
 {
-    const std::string full = command + " > '" + output.string() + "' 2>&1";
-    const int result = std::system(full.c_str());
-    return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    const Finished run = run_process({.command = command, .error_with_output = true});
+    write_file(output, run.status == -1 ? run.err : run.out);
+    return run.status;
 }
 
 struct ProgramRun {

@@ -97,10 +97,9 @@ inline std::vector<ProgramRun> run_on_dosbox(const std::string& machine,
     write_file(folder.path / "run.bat", batch + "ECHO finished > DONE.TXT\r\n");
 
     const std::filesystem::path log = folder.path / "dosbox.log";
-    const int status =
-        run_command("'" SOURCE_DIR "/tools/dosbox-batch' --machine " + machine + " '" +
-                        dir.string() + "' '" + (folder.path / "run.bat").string() + "'",
-                    log);
+    const int status = run_command({SOURCE_DIR "/tools/dosbox-batch", "--machine", machine,
+                                    dir.string(), (folder.path / "run.bat").string()},
+                                   log);
     EXPECT_EQ(status, 0) << read_file(log);
     EXPECT_TRUE(std::filesystem::exists(dir / "DONE.TXT"))
         << "the emulator did not run the batch to its end:\n"
@@ -128,8 +127,8 @@ inline std::vector<ProgramRun> run_on_dosbox_x(const std::string& machine, const
     write_file(dir / "RUN.BAT", batch);
 
     const std::filesystem::path console = folder.path / "console.txt";
-    const int status = run_command("'" SOURCE_DIR "/tools/dosbox-x-batch' --machine " + machine +
-                                       " --cpu " + cpu + " '" + dir.string() + "' RUN.BAT",
+    const int status = run_command({SOURCE_DIR "/tools/dosbox-x-batch", "--machine", machine,
+                                    "--cpu", cpu, dir.string(), "RUN.BAT"},
                                    console);
     const std::string text = read_file(console);
     EXPECT_EQ(status, 0) << text;
@@ -144,20 +143,19 @@ inline std::vector<ProgramRun> run_on_boot_floppy(const std::string& pc,
 {
     const TestFolder folder("boot-floppy-" + pc);
     const std::filesystem::path image = folder.path / "floppy.img";
-    std::string programs;
+    std::vector<std::string> make{SOURCE_DIR "/tests/pc/make-boot-floppy"};
+    if (hostile) make.push_back("--hostile");
+    make.insert(make.end(), {DOS_PROGRAM_DIR "/BOOTRUN.BIN", image.string()});
     for (const ProgramStep& step : steps) {
-        programs += "'" DOS_PROGRAM_DIR "/" + step.program + ".COM' '" + step.tail + "' ";
+        make.insert(make.end(), {DOS_PROGRAM_DIR "/" + step.program + ".COM", step.tail});
     }
     const std::filesystem::path made = folder.path / "make-boot-floppy.log";
-    const int make_status = run_command(
-        "'" SOURCE_DIR "/tests/pc/make-boot-floppy' " + std::string(hostile ? "--hostile " : "") +
-            "'" DOS_PROGRAM_DIR "/BOOTRUN.BIN' '" + image.string() + "' " + programs,
-        made);
+    const int make_status = run_command(make, made);
     EXPECT_EQ(make_status, 0) << read_file(made);
 
     const std::filesystem::path serial = folder.path / "com1.txt";
-    const int status = run_command(
-        "'" SOURCE_DIR "/tools/boot-floppy-run' --pc " + pc + " '" + image.string() + "'", serial);
+    const int status =
+        run_command({SOURCE_DIR "/tools/boot-floppy-run", "--pc", pc, image.string()}, serial);
     const std::string text = read_file(serial);
     EXPECT_EQ(status, 0) << text;
     EXPECT_NE(text.find("=== end\r\n"), std::string::npos) << text;

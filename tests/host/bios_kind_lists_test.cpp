@@ -5,21 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/host/simulated_pc.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 std::string source_file(const std::string& name)
 {
-    std::ifstream in(std::string(SOURCE_DIR) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return read_file(std::string(SOURCE_DIR) + "/" + name);
 }
 
 std::vector<std::string> table_names()

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "tests/support/spawned_process.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +19,7 @@ const fs::path program = fs::path(DOS_PROGRAM_DIR) / "VRES.COM";
 // The first line of a text file, or "" where there is none.
 std::string first_line(const fs::path& file)
 {
-    std::ifstream in(file);
+    std::istringstream in(read_file(file));
     std::string line;
     std::getline(in, line);
     return line;
@@ -43,7 +44,7 @@ TEST(ComImage, StaysWithinItsSizeBudget)
 // The address of a symbol in the linker's map of VRES.COM, or 0.
 unsigned long map_address(const std::string& symbol)
 {
-    std::ifstream map(fs::path(DOS_PROGRAM_DIR) / "VRES.map");
+    std::istringstream map(read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.map"));
     for (std::string line; std::getline(map, line);) {
         std::istringstream fields(line);
         std::string address;
@@ -63,14 +64,11 @@ TEST(ComImage, RunsOnlyEightySixInstructionsBeforeTheProcessorCheck)
     const unsigned long checked = map_address("processor_checked");
     ASSERT_GT(checked, 0x100u) << "no processor_checked in VRES.map";
 
-    const std::string command = "objdump -D -b binary -m i8086 --adjust-vma=0x100 --stop-address=" +
-                                std::to_string(checked) + " '" + program.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string listing;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) listing += buffer;
-    ASSERT_EQ(pclose(pipe), 0) << command;
+    const Finished objdump = run_process(
+        {.command = {"objdump", "-D", "-b", "binary", "-m", "i8086", "--adjust-vma=0x100",
+                     "--stop-address=" + std::to_string(checked), program.string()}});
+    ASSERT_EQ(objdump.status, 0) << objdump.err;
+    const std::string& listing = objdump.out;
 
     const std::set<std::string> eighty_six = {"pushf", "popf", "push", "pop",  "mov", "and",
                                               "or",    "xor",  "cmp",  "test", "je",  "jne",

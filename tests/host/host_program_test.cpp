@@ -3,77 +3,24 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "tests/support/printable.h"
+#include "tests/support/spawned_process.h"
 #include "tests/support/vres_output.h"
 
-extern char** environ;
-
 namespace {
-
-struct Finished {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string read_all(int fd)
-{
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    return text;
-}
 
 // Runs vres with the arguments, and with VRES_BIOS set to bios unless that
 // is null.
 Finished run_program(const std::vector<std::string>& arguments, const char* bios = nullptr)
 {
-    std::vector<std::string> environment_text;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::string(*variable).rfind("VRES_BIOS=", 0) != 0)
-            environment_text.push_back(*variable);
-    }
-    if (bios != nullptr) environment_text.push_back(std::string("VRES_BIOS=") + bios);
-    std::vector<char*> environment;
-    for (auto& variable : environment_text) environment.push_back(variable.data());
-    environment.push_back(nullptr);
-
-    std::vector<char*> argv{const_cast<char*>(VRES_PROGRAM)};
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    int out[2];
-    int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return {-1, "", "pipe failed"};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    pid_t pid;
-    const int spawned =
-        posix_spawn(&pid, VRES_PROGRAM, &actions, nullptr, argv.data(), environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    if (spawned != 0) return {-1, "", "spawn failed"};
-
-    // Outputs are a line or two, far below a pipe's capacity.
-    Finished finished{-1, read_all(out[0]), read_all(err[0])};
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
-    if (WIFEXITED(wait_status)) finished.status = WEXITSTATUS(wait_status);
-    return finished;
+    std::vector<std::string> command{VRES_PROGRAM};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_process(
+        {.command = command,
+         .environment = {bios == nullptr ? std::string("VRES_BIOS") : std::string("VRES_BIOS=") + bios}});
 }
 
 const std::string error_line = error_text("\n");

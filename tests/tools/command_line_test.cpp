@@ -61,7 +61,7 @@ TEST_P(Help, PrintsTheUsageOnStandardOutputAndExitsZero)
 TEST_P(Help, VersionShowsTheVersionFile)
 {
     const std::string& tool = GetParam().name;
-    const std::string version = file_text(SOURCE_DIR "/VERSION");
+    const std::string version = read_file(SOURCE_DIR "/VERSION");
     ASSERT_NE(version.find('\n'), std::string::npos);
     const ToolRun run = run_tool(tool, {"--version"}, std::nullopt, work_for(tool + "-version"));
     EXPECT_EQ(run.status, 0);

@@ -5,15 +5,10 @@
 // its temporary files, and writes nothing.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,62 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A file of /proc, read with read(2): its process may end while it is read,
-// which a stream reports by throwing.
-std::string proc_text(const std::string& path)
-{
-    std::string text;
-    const int file = open(path.c_str(), O_RDONLY);
-    if (file < 0) return text;
-    char buffer[512];
-    for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-    close(file);
-    return text;
-}
-
-struct Process {
-    pid_t pid;
-    std::string name;  // as the kernel shows it, at most 15 characters
-};
-
-// Every process below top, from /proc: its parent is the fourth field of
-// stat, after the name in parentheses.
-std::vector<Process> processes_below(pid_t top)
-{
-    std::multimap<pid_t, Process> children;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = proc_text(entry.path().string() + "/stat");
-        const auto open = stat.find('(');
-        const auto close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        pid_t parent = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent) != 1) continue;
-        children.emplace(parent, Process{std::stoi(pid), stat.substr(open + 1, close - open - 1)});
-    }
-    std::vector<Process> below;
-    std::vector<pid_t> parents{top};
-    while (!parents.empty()) {
-        const pid_t parent = parents.back();
-        parents.pop_back();
-        const auto [first, last] = children.equal_range(parent);
-        for (auto child = first; child != last; ++child) {
-            below.push_back(child->second);
-            parents.push_back(child->second.pid);
-        }
-    }
-    return below;
-}
-
-// A process that has ended, or only waits for its parent to reap it.
-bool ended(pid_t pid)
-{
-    const std::string stat = proc_text("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
-}
 
 struct Interruption {
     std::string name;
@@ -97,10 +36,10 @@ class Interrupted : public testing::TestWithParam<Interruption> {};
 TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
 {
     const Interruption& c = GetParam();
-    const fs::path work = fs::path(WORK_DIR) / ("interrupted-" + c.name);
     // What the tool is given, made before it starts, apart from work, which
-    // start_tool makes afresh.
-    const fs::path given = fs::path(WORK_DIR) / ("interrupted-" + c.name + "-given");
+    // tool_process makes afresh.
+    const fs::path given = fs::path(WORK_DIR) / ("interrupted-" + c.name);
+    const fs::path work = given / "work";
     const fs::path temporary = given / "tmp";
     const fs::path drive = given / "c";
     fs::remove_all(given);
@@ -128,27 +67,27 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
         if (word == "OUT") word = (given / "out").string();
         launch.command.push_back(word);
     }
-    const pid_t pid = start_tool(launch);
-    ASSERT_GT(pid, 0);
+    Spawned tool(tool_process(launch));
+    ASSERT_TRUE(tool.started()) << tool.err();
+    const pid_t pid = tool.pid();
 
-    std::vector<Process> started;
+    std::vector<ListedProcess> started;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     bool up = false;
-    while (!up && std::chrono::steady_clock::now() < give_up && !ended(pid)) {
+    while (!up && std::chrono::steady_clock::now() < give_up && !has_ended(pid)) {
         started = processes_below(pid);
         for (const auto& process : started) up = up || process.name == c.emulator;
         // With no emulator process of its own, the console shows it is up.
-        up = up || (c.emulator.empty() && file_text(console).find("waiting") != std::string::npos);
+        up = up || (c.emulator.empty() && read_file(console).find("waiting") != std::string::npos);
         if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (!up) kill(-pid, SIGKILL);
-    ASSERT_TRUE(up) << c.emulator << " never started; " << file_text(work / "stderr");
+    ASSERT_TRUE(up) << c.emulator << " never started; " << tool.err();
     std::this_thread::sleep_for(std::chrono::duration<double>(c.settle));
     started = processes_below(pid);
 
     const auto signalled = std::chrono::steady_clock::now();
-    ASSERT_EQ(c.signal == SIGINT ? kill(-pid, SIGINT) : kill(pid, c.signal), 0);
-    const ToolRun run = finish_tool(pid, work);
+    ASSERT_TRUE(c.signal == SIGINT ? tool.signal_group(SIGINT) : tool.signal(c.signal));
+    const ToolRun run = tool.wait();
     const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - signalled;
 
     EXPECT_EQ(run.status, c.status);
@@ -156,11 +95,11 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
     for (const auto& process : started) {
-        EXPECT_TRUE(ended(process.pid)) << process.name << " " << process.pid << " is left";
+        EXPECT_TRUE(has_ended(process.pid)) << process.name << " " << process.pid << " is left";
     }
-    errno = 0;
-    EXPECT_EQ(kill(-pid, 0), -1) << "a process of the tool's group is left";
-    EXPECT_EQ(errno, ESRCH);
+    for (const auto& process : running_in_group(pid)) {
+        ADD_FAILURE() << process.name << " " << process.pid << " is left in the tool's group";
+    }
     for (const auto& entry : fs::directory_iterator(temporary)) {
         ADD_FAILURE() << entry.path().filename() << " is left in TMPDIR";
     }
