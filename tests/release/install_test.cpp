@@ -1,0 +1,43 @@
+// cmake --install of the DOS build.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "tests/release/release_files.h"
+
+namespace {
+
+// cmake --install of the DOS build: the program, its manual and the licence
+// in the layout of a FreeDOS package, the texts as DOS text.
+TEST(Install, PutsTheProgramManualAndLicenceInTheFreeDosLayout)
+{
+    const fs::path dir = fresh_dir("install");
+    const Finished install = run_process(
+        {.command = {CMAKE_COMMAND, "--install", DOS_PROGRAM_DIR, "--prefix", (dir / "FDOS").string()},
+         .error_with_output = true});
+    ASSERT_EQ(install.status, 0) << install.out;
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "FDOS")) {
+        if (entry.is_regular_file())
+            files.insert(fs::relative(entry.path(), dir / "FDOS").string());
+    }
+    EXPECT_EQ(files,
+              (std::set<std::string>{"BIN/VRES.COM", "DOC/VRES/LICENSE.TXT", "DOC/VRES/VRES.TXT"}));
+    EXPECT_TRUE(read_file(dir / "FDOS" / "BIN" / "VRES.COM") ==
+                read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.COM"));
+    for (const auto& [installed, source] : {std::pair{"DOC/VRES/VRES.TXT", "docs/VRES.TXT"},
+                                            std::pair{"DOC/VRES/LICENSE.TXT", "LICENSE"}}) {
+        SCOPED_TRACE(installed);
+        const std::string text = read_file(dir / "FDOS" / installed);
+        EXPECT_TRUE(is_dos_text(text));
+        std::string unix_text = text;
+        std::erase(unix_text, '\r');
+        EXPECT_EQ(unix_text, read_file(fs::path(SOURCE_DIR) / source));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#pragma once
+
+// What the release tests share: the release's files and where the shared
+// release is made, tools/release started as a user starts it, and the files
+// of a zip and of the floppy image read back with unzip, zipinfo and mtools.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/spawned_process.h"
+#include "tests/support/test_files.h"
+
+namespace fs = std::filesystem;
+
+inline std::string version()
+{
+    const std::string text = read_file(fs::path(SOURCE_DIR) / "VERSION");
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+// The three files of a release: the zip, the floppy image, the FreeDOS package.
+inline std::vector<std::string> release_names()
+{
+    return {"vres-" + version() + ".zip", "vres-" + version() + ".img", "vres.zip"};
+}
+
+// The release that the ReleaseMade tests make once for the Release checks,
+// and the same release made under umask 077, where files are made -rw-------.
+inline const fs::path shared_release = fs::path(WORK_DIR) / "release";
+inline const fs::path private_release = fs::path(WORK_DIR) / "release-077";
+
+inline fs::path zip_file(const fs::path& dir = shared_release) { return dir / release_names()[0]; }
+inline fs::path image(const fs::path& dir = shared_release) { return dir / release_names()[1]; }
+inline fs::path package(const fs::path& dir = shared_release) { return dir / release_names()[2]; }
+
+// The build's programs that the release carries.
+inline std::string program() { return read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.COM"); }
+inline std::string boot_sector() { return read_file(fs::path(DOS_PROGRAM_DIR) / "DATADISK.BIN"); }
+
+inline std::vector<std::string> release_options(const fs::path& out)
+{
+    return {"--program",     DOS_PROGRAM_DIR "/VRES.COM",
+            "--boot-sector", DOS_PROGRAM_DIR "/DATADISK.BIN",
+            "--out",         out.string()};
+}
+
+// tools/release (of the tools folder given) as a terminal starts a command:
+// in a process group of its own, which a signal can reach as Ctrl-C sends
+// it. The variables given are set over this process's, SOURCE_DATE_EPOCH
+// unset unless given.
+inline Launch release_launch(const fs::path& tools_dir, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& variables = {})
+{
+    std::vector<std::string> command{(tools_dir / "release").string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment{"SOURCE_DATE_EPOCH"};
+    environment.insert(environment.end(), variables.begin(), variables.end());
+    return {.command = command, .environment = environment, .own_process_group = true};
+}
+
+// Runs tools/release to the end; its status, standard output and error.
+inline Finished run_release(const fs::path& tools_dir, const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& variables = {})
+{
+    return run_process(release_launch(tools_dir, arguments, variables));
+}
+
+inline Finished run_release(const std::vector<std::string>& arguments)
+{
+    return run_release(fs::path(SOURCE_DIR) / "tools", arguments);
+}
+
+// A folder of the test's own in the build tree, made afresh.
+inline fs::path fresh_dir(const std::string& name)
+{
+    const fs::path dir = fs::path(WORK_DIR) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// The names in a folder, sorted.
+inline std::set<std::string> names_in(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+}
+
+// True when a text is plain ASCII with every line ended by CR LF.
+inline ::testing::AssertionResult is_dos_text(const std::string& text)
+{
+    if (text.empty()) return ::testing::AssertionFailure() << "empty";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) return ::testing::AssertionFailure() << "a non-ASCII byte at " << i;
+        if (c == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            return ::testing::AssertionFailure() << "a bare LF at " << i;
+        }
+        if (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
+            return ::testing::AssertionFailure() << "a bare CR at " << i;
+        }
+    }
+    if (text.size() < 2 || text.substr(text.size() - 2) != "\r\n") {
+        return ::testing::AssertionFailure() << "no line end at the end";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// What a command writes on standard output; that it fails is the test's
+// failure.
+inline std::string output_of(const std::vector<std::string>& command,
+                             const std::vector<std::string>& environment = {})
+{
+    const Finished run = run_process({.command = command, .environment = environment});
+    EXPECT_EQ(run.status, 0) << command[0] << " " << command.back() << ": " << run.err;
+    return run.out;
+}
+
+inline std::vector<std::string> lines_of(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);) all.push_back(line);
+    return all;
+}
+
+// One member of a zip.
+inline std::string from_zip(const fs::path& zip, const std::string& member)
+{
+    return output_of({"unzip", "-p", zip.string(), member});
+}
+
+// One file of the floppy image's root folder.
+inline std::string from_image(const fs::path& floppy, const std::string& file)
+{
+    return output_of({"mcopy", "-n", "-i", floppy.string(), "::" + file, "-"},
+                     {"MTOOLS_SKIP_CHECK=1"});
+}
+
+// The names in a zip, as unzip -Z1 lists them.
+inline std::vector<std::string> zip_names(const fs::path& zip)
+{
+    return lines_of(output_of({"unzip", "-Z1", zip.string()}));
+}
+
+// Each member of a zip and its mode, as zipinfo shows them.
+inline std::vector<std::pair<std::string, std::string>> zip_modes(const fs::path& zip)
+{
+    std::vector<std::pair<std::string, std::string>> modes;
+    for (const std::string& line : lines_of(output_of({"zipinfo", "-s", zip.string()}))) {
+        std::istringstream fields(line);
+        std::string mode;
+        std::string name;
+        fields >> mode;
+        if (mode.size() != 10 || (mode[0] != '-' && mode[0] != 'd')) continue;
+        for (std::string field; fields >> field;) name = field;
+        modes.emplace_back(name, mode);
+    }
+    return modes;
+}
+
+// Makes the release of the build's VRES.COM and boot sector into a folder
+// made afresh, under a umask, each option apart from its value or joined to
+// it (--out=DIR), in either of two orders. A work tree under development
+// differs from its commit: the checks on the files pass --allow-dirty, the
+// refusal has tests of its own.
+inline Finished make_release(const fs::path& out, mode_t umask = 022, bool joined_options = false)
+{
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const std::string program_file = DOS_PROGRAM_DIR "/VRES.COM";
+    const std::string boot_sector_file = DOS_PROGRAM_DIR "/DATADISK.BIN";
+    std::vector<std::string> command{SOURCE_DIR "/tools/release", "--allow-dirty"};
+    if (joined_options) {
+        command.insert(command.end(), {"--out=" + out.string(), "--boot-sector=" + boot_sector_file,
+                                       "--program=" + program_file});
+    } else {
+        command.insert(command.end(), {"--program", program_file, "--boot-sector",
+                                       boot_sector_file, "--out", out.string()});
+    }
+    return run_process({.command = command, .error_with_output = true, .umask = umask});
+}
+
+// That the ReleaseMade tests made a release in the folder.
+inline ::testing::AssertionResult made(const fs::path& dir)
+{
+    for (const std::string& name : release_names()) {
+        if (!fs::exists(dir / name)) {
+            return ::testing::AssertionFailure()
+                   << dir / name << " is missing: the ReleaseMade tests make it, and ctest "
+                   << "runs them first";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}

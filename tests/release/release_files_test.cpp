@@ -1,0 +1,209 @@
+// The release's files: the archive, the floppy image and the FreeDOS package
+// carry the build's VRES.COM byte for byte, the manual and the licence as
+// plain ASCII DOS text files, only 8.3 names, and come out the same from the
+// same sources, byte for byte, whatever the umask; the zips store fixed modes.
+// The floppy keeps mformat's parameter block under the build's boot sector.
+// Each check reads the release that the ReleaseMade tests make.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/release/release_files.h"
+
+namespace {
+
+// True when every part of a path is a DOS 8.3 name in capitals.
+bool is_8_3_path(const std::string& path)
+{
+    std::istringstream parts(path);
+    for (std::string part; std::getline(parts, part, '/');) {
+        const auto dot = part.find('.');
+        const std::string base = part.substr(0, dot);
+        const std::string extension = dot == std::string::npos ? "" : part.substr(dot + 1);
+        if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+        for (const char c : base + extension) {
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST(Release, FloppyImageAndZipHoldTheBuildsVresComByteForByte)
+{
+    ASSERT_TRUE(made(shared_release));
+    EXPECT_EQ(fs::file_size(image()), 1474560u);
+    ASSERT_FALSE(program().empty());
+    EXPECT_EQ(from_image(image(), "VRES.COM"), program());
+    EXPECT_EQ(from_zip(zip_file(), "VRES.COM"), program());
+    EXPECT_EQ(zip_names(zip_file()),
+              (std::vector<std::string>{"LICENSE.TXT", "VRES.COM", "VRES.TXT"}));
+}
+
+TEST(Release, ManualAndLicenceAreTheSameDosTextInEveryPlace)
+{
+    ASSERT_TRUE(made(shared_release));
+    const std::string manual = from_zip(zip_file(), "VRES.TXT");
+    const std::string licence = from_zip(zip_file(), "LICENSE.TXT");
+    EXPECT_TRUE(is_dos_text(manual));
+    EXPECT_TRUE(is_dos_text(licence));
+    EXPECT_NE(manual.find("VRES 350"), std::string::npos);
+    EXPECT_NE(manual.find("\r\nVersion " + version() + "\r\n"), std::string::npos);
+    EXPECT_NE(licence.find("MIT License"), std::string::npos);
+    EXPECT_EQ(from_image(image(), "VRES.TXT"), manual);
+    EXPECT_EQ(from_image(image(), "LICENSE.TXT"), licence);
+    EXPECT_EQ(from_zip(package(), "DOC/VRES/VRES.TXT"), manual);
+    EXPECT_EQ(from_zip(package(), "DOC/VRES/LICENSE.TXT"), licence);
+}
+
+TEST(Release, FreeDosPackageHasTheFixedLayoutAndEightThreeNames)
+{
+    ASSERT_TRUE(made(shared_release));
+    std::set<std::string> files;
+    for (const std::string& name : zip_names(package())) {
+        if (name.back() == '/') {
+            EXPECT_TRUE(is_8_3_path(name.substr(0, name.size() - 1))) << name;
+            continue;
+        }
+        EXPECT_TRUE(is_8_3_path(name)) << name;
+        files.insert(name);
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"APPINFO/VRES.LSM", "BIN/VRES.COM", "DOC/VRES/VRES.TXT",
+                                            "DOC/VRES/LICENSE.TXT", "SOURCE/VRES/SOURCES.ZIP"}));
+    EXPECT_EQ(from_zip(package(), "BIN/VRES.COM"), program());
+
+    // The sources unpack into VRES\ as the repository has them.
+    const fs::path sources = fs::path(WORK_DIR) / "SOURCES.ZIP";
+    write_file(sources, from_zip(package(), "SOURCE/VRES/SOURCES.ZIP"));
+    const std::vector<std::string> source_names = zip_names(sources);
+    const std::set<std::string> source_set(source_names.begin(), source_names.end());
+    for (const char* file : {"vres/CMakeLists.txt", "vres/app/run.cpp", "vres/LICENSE",
+                             "vres/platform/dos/start.S", "vres/tools/release"}) {
+        EXPECT_TRUE(source_set.count(file)) << file;
+    }
+}
+
+TEST(Release, FreeDosPackageDescribesItselfInTheLsmForm)
+{
+    ASSERT_TRUE(made(shared_release));
+    const std::string lsm = from_zip(package(), "APPINFO/VRES.LSM");
+    ASSERT_TRUE(is_dos_text(lsm));
+    std::istringstream lines(lsm);
+    std::vector<std::string> keys;
+    std::string first;
+    std::string last;
+    std::string version_value;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (first.empty()) first = line;
+        last = line;
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        keys.push_back(line.substr(0, colon));
+        const auto value = line.find_first_not_of(' ', colon + 1);
+        EXPECT_NE(value, std::string::npos) << "no value for " << keys.back();
+        if (keys.back() == "Version" && value != std::string::npos)
+            version_value = line.substr(value);
+    }
+    EXPECT_EQ(first, "Begin3");
+    EXPECT_EQ(last, "End");
+    for (const char* key : {"Title", "Version", "Entered-date", "Description", "Keywords", "Author",
+                            "Maintained-by", "Platforms", "Copying-policy"}) {
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+    }
+    EXPECT_EQ(version_value, version());
+}
+
+TEST(Release, TheSameSourcesMakeTheSameFilesByteForByte)
+{
+    ASSERT_TRUE(made(shared_release));
+    const fs::path again = fs::path(WORK_DIR) / "release-again";
+    const Finished release = make_release(again);
+    ASSERT_EQ(release.status, 0) << release.out;
+    for (const fs::path& file : {zip_file(), image(), package()}) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string first = read_file(file);
+        ASSERT_FALSE(first.empty());
+        EXPECT_TRUE(first == read_file(again / file.filename())) << "the two builds differ";
+    }
+}
+
+TEST(Release, TheSameFilesWhateverTheUmask)
+{
+    ASSERT_TRUE(made(shared_release));
+    ASSERT_TRUE(made(private_release));
+    for (const fs::path& file : {zip_file(), image(), package()}) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string first = read_file(file);
+        ASSERT_FALSE(first.empty());
+        EXPECT_TRUE(first == read_file(private_release / file.filename()))
+            << "umask 022 and umask 077 make different files";
+    }
+}
+
+TEST(Release, ZipMembersStoreFixedModesUnderAPrivateUmask)
+{
+    ASSERT_TRUE(made(private_release));
+    // Folders 0755 and files 0644 in the two zips.
+    for (const fs::path& zip : {zip_file(private_release), package(private_release)}) {
+        SCOPED_TRACE(zip.filename().string());
+        const auto modes = zip_modes(zip);
+        EXPECT_GE(modes.size(), 3u);
+        for (const auto& [name, mode] : modes) {
+            EXPECT_EQ(mode, name.back() == '/' ? "drwxr-xr-x" : "-rw-r--r--") << name;
+        }
+    }
+    // In the source tree, the scripts stay executable.
+    const fs::path sources = fs::path(WORK_DIR) / "SOURCES-077.ZIP";
+    write_file(sources, from_zip(package(private_release), "SOURCE/VRES/SOURCES.ZIP"));
+    const auto source_modes = zip_modes(sources);
+    const std::set<std::pair<std::string, std::string>> found(source_modes.begin(),
+                                                              source_modes.end());
+    const std::pair<std::string, std::string> expected[] = {
+        {"vres/", "drwxr-xr-x"},
+        {"vres/tools/", "drwxr-xr-x"},
+        {"vres/tools/release", "-rwxr-xr-x"},
+        {"vres/tools/dosbox.conf", "-rw-r--r--"},
+        {"vres/CMakeLists.txt", "-rw-r--r--"},
+    };
+    for (const auto& member : expected) {
+        EXPECT_TRUE(found.count(member)) << member.first << " " << member.second;
+    }
+}
+
+TEST(Release, FloppyKeepsMformatsParameterBlockUnderTheBuildsBootSector)
+{
+    ASSERT_TRUE(made(shared_release));
+    const std::string sector = read_file(image()).substr(0, 512);
+    const std::string code = boot_sector();
+    ASSERT_EQ(code.size(), 512u);
+    ASSERT_EQ(sector.size(), 512u);
+    // A 1.44 MB FAT12 floppy, as mformat -f 1440 -v VRES -N 56524553 describes it.
+    const struct {
+        std::size_t offset;
+        std::string bytes;
+        const char* field;
+    } fields[] = {
+        {0x0B, {"\x00\x02", 2}, "bytes per sector"},
+        {0x0D,
+         {"\x01\x01\x00\x02\xE0\x00", 6},
+         "sectors per cluster, reserved, FATs, root entries"},
+        {0x13, {"\x40\x0B\xF0\x09\x00\x12\x00\x02\x00", 9}, "sectors, media, FAT, track, heads"},
+        {0x26, "\x29SERVVRES       FAT12   ", "extended block, serial, label, type"},
+        {0x1FE, "\x55\xAA", "signature"},
+    };
+    for (const auto& field : fields) {
+        EXPECT_EQ(sector.substr(field.offset, field.bytes.size()), field.bytes) << field.field;
+    }
+    EXPECT_EQ(sector.substr(0, 3), code.substr(0, 3)) << "the jump";
+    EXPECT_EQ(sector.substr(0x3E), code.substr(0x3E)) << "the code";
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The release of a commit: a clean clone is released dated by its last
+// commit (or SOURCE_DATE_EPOCH), a modified work tree is refused unless
+// allowed, and the source package, unpacked where there is no git, builds
+// the same VRES.COM and makes the same release.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/release/release_files.h"
+#include "tests/support/source_tree.h"
+
+namespace {
+
+// A copy of the source tree as it stands (its source files), committed in a
+// repository of its own at a known date: the release's view of a clean
+// clone of the commit. False where the source tree has no git.
+bool make_committed_copy(const fs::path& copy, long commit_date)
+{
+    fs::create_directories(copy);
+    if (!copy_source_files(SOURCE_DIR, copy).tracked_by_git) return false;
+    const std::string date = "@" + std::to_string(commit_date) + " +0000";
+    const std::vector<std::string> dates = {"GIT_AUTHOR_DATE=" + date, "GIT_COMMITTER_DATE=" + date};
+    for (const std::vector<std::string>& step :
+         {std::vector<std::string>{"git", "init", "-q"}, std::vector<std::string>{"git", "add", "-A"},
+          std::vector<std::string>{"git", "-c", "user.name=VRES", "-c", "user.email=vres@localhost",
+                                   "commit", "-q", "-m", "release"}}) {
+        const Finished run = run_process({.command = step, .environment = dates, .folder = copy});
+        EXPECT_EQ(run.status, 0) << step[1] << ": " << run.err;
+        if (run.status != 0) return false;
+    }
+    return true;
+}
+
+// Every date in a zip, as zipinfo shows it in UTC: yyyymmdd.hhmmss.
+std::set<std::string> zip_dates(const fs::path& zip)
+{
+    std::set<std::string> dates;
+    for (const std::string& line :
+         lines_of(output_of({"zipinfo", "-T", "-s", zip.string()}, {"TZ=UTC"}))) {
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;) words.push_back(word);
+        if (words.size() == 8 && (words[0][0] == '-' || words[0][0] == 'd')) dates.insert(words[6]);
+    }
+    return dates;
+}
+
+// A time as a zip stores it: DOS's local time (here UTC) to two seconds.
+std::string zip_date(std::time_t time)
+{
+    time += time % 2;
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d.%H%M%S", &parts);
+    return text;
+}
+
+// Each entry of the floppy's root folder, by its 8.3 name, and the write date
+// and time it holds (DOS's two 16-bit words).
+std::map<std::string, std::pair<unsigned, unsigned>> floppy_dates(const std::string& image)
+{
+    std::map<std::string, std::pair<unsigned, unsigned>> dates;
+    const std::size_t root = 19 * 512;  // after the boot sector and two FATs of 9 sectors
+    for (std::size_t entry = root; entry < root + 224 * 32 && entry + 32 <= image.size();
+         entry += 32) {
+        const auto byte = [&](std::size_t at) {
+            return static_cast<unsigned char>(image[entry + at]);
+        };
+        if (byte(0) == 0) break;
+        if (byte(0) == 0xE5 || byte(11) == 0x0F) continue;
+        dates[image.substr(entry, 11)] = {byte(24) | byte(25) << 8, byte(22) | byte(23) << 8};
+    }
+    return dates;
+}
+
+std::pair<unsigned, unsigned> dos_date(std::time_t time)
+{
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    return {
+        static_cast<unsigned>((parts.tm_year - 80) << 9 | (parts.tm_mon + 1) << 5 | parts.tm_mday),
+        static_cast<unsigned>(parts.tm_hour << 11 | parts.tm_min << 5 | parts.tm_sec / 2)};
+}
+
+std::string lsm_date(const fs::path& package)
+{
+    std::istringstream lines(from_zip(package, "APPINFO/VRES.LSM"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Entered-date:", 0) == 0) {
+            return line.substr(line.find_first_not_of(' ', 13), 10);
+        }
+    }
+    return "";
+}
+
+// Every file in the three files of a release, and in the sources, is dated
+// alike, and the LSM's Entered-date is that day.
+void expect_dated(const fs::path& dist, std::time_t time, const std::string& day)
+{
+    const std::vector<std::string> names = release_names();
+    const fs::path sources = dist / "SOURCES.ZIP";
+    write_file(sources, from_zip(dist / "vres.zip", "SOURCE/VRES/SOURCES.ZIP"));
+    for (const fs::path& zip : {dist / names[0], dist / names[2], sources}) {
+        EXPECT_EQ(zip_dates(zip), std::set<std::string>{zip_date(time)}) << zip.filename();
+    }
+    const auto dates = floppy_dates(read_file(dist / names[1]));
+    EXPECT_EQ(dates.size(), 4u) << "the volume label and three files";
+    for (const auto& [name, date] : dates) {
+        EXPECT_EQ(date, dos_date(time)) << name;
+    }
+    EXPECT_EQ(lsm_date(dist / "vres.zip"), day);
+}
+
+// A clean clone is released dated by its last commit; SOURCE_DATE_EPOCH, where
+// set, dates it instead.
+TEST(ReleaseOfACommit, IsDatedByTheCommitOrBySourceDateEpoch)
+{
+    const fs::path dir = fresh_dir("release-dates");
+    if (!make_committed_copy(dir / "vres", 1000000000)) GTEST_SKIP() << "no git in " SOURCE_DIR;
+    const fs::path tools_dir = dir / "vres" / "tools";
+
+    const Finished committed =
+        run_release(tools_dir, release_options(dir / "committed"));
+    ASSERT_EQ(committed.status, 0) << committed.err;
+    EXPECT_EQ(committed.err, "");
+    expect_dated(dir / "committed", 1000000000, "2001-09-09");
+
+    const Finished dated = run_release(tools_dir, release_options(dir / "dated"),
+                                         {"SOURCE_DATE_EPOCH=1234567891"});
+    ASSERT_EQ(dated.status, 0) << dated.err;
+    expect_dated(dir / "dated", 1234567891, "2009-02-13");
+
+    const Finished refused = run_release(tools_dir, release_options(dir / "refused"),
+                                           {"SOURCE_DATE_EPOCH=yesterday"});
+    EXPECT_EQ(refused.status, 64);
+    EXPECT_NE(refused.err.find("SOURCE_DATE_EPOCH"), std::string::npos) << refused.err;
+}
+
+// A work tree whose tracked files differ from the commit is refused, with the
+// files named and nothing made; --allow-dirty releases it and says so.
+TEST(ReleaseOfACommit, RefusesAModifiedWorkTreeUnlessAllowed)
+{
+    const fs::path dir = fresh_dir("release-dirty");
+    if (!make_committed_copy(dir / "vres", 1000000000)) GTEST_SKIP() << "no git in " SOURCE_DIR;
+    const fs::path tools_dir = dir / "vres" / "tools";
+    write_file(dir / "vres" / "README.md", read_file(dir / "vres" / "README.md") + "A change.\n");
+    fs::remove(dir / "vres" / "LICENSE");
+
+    const Finished refused = run_release(tools_dir, release_options(dir / "dist"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "release: the work tree differs from its commit in: LICENSE README.md; commit the "
+              "changes, or release them with --allow-dirty\n");
+    EXPECT_TRUE(!fs::exists(dir / "dist") || fs::is_empty(dir / "dist"));
+
+    // With the licence back: a release with the changed README in its sources.
+    ASSERT_EQ(run_process({.command = {"git", "checkout", "-q", "LICENSE"}, .folder = dir / "vres"})
+                  .status,
+              0);
+    std::vector<std::string> allowed_options = release_options(dir / "dist");
+    allowed_options.push_back("--allow-dirty");
+    const Finished allowed = run_release(tools_dir, allowed_options);
+    ASSERT_EQ(allowed.status, 0) << allowed.err;
+    EXPECT_EQ(allowed.err,
+              "release: releasing a work tree that differs from its commit, as --allow-dirty "
+              "allows: README.md\n");
+    const fs::path sources = dir / "SOURCES.ZIP";
+    write_file(sources, from_zip(dir / "dist" / "vres.zip", "SOURCE/VRES/SOURCES.ZIP"));
+    EXPECT_TRUE(from_zip(sources, "vres/README.md").ends_with("A change.\n"));
+    EXPECT_NE(from_zip(sources, "vres/SOURCE-INFO").find(", with local changes to README.md\n"),
+              std::string::npos);
+    // Nothing of the release's own beside dist/.
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"SOURCES.ZIP", "dist", "vres"}));
+}
+
+// The source package, unpacked where there is no git, builds the same VRES.COM
+// byte for byte and makes the same release: dated by what it records, and
+// saying that local changes cannot be checked.
+TEST(ReleaseOfACommit, FromTheSourcePackageWithoutGitIsTheSame)
+{
+    const fs::path dir = fresh_dir("release-source-package");
+    if (!make_committed_copy(dir / "vres", 1000000000)) GTEST_SKIP() << "no git in " SOURCE_DIR;
+    const Finished original =
+        run_release(dir / "vres" / "tools", release_options(dir / "original"));
+    ASSERT_EQ(original.status, 0) << original.err;
+
+    const fs::path sources = dir / "SOURCES.ZIP";
+    write_file(sources, from_zip(dir / "original" / "vres.zip", "SOURCE/VRES/SOURCES.ZIP"));
+    const fs::path unpacked = dir / "unpacked";
+    const Finished unpack =
+        run_process({.command = {"unzip", "-q", sources.string(), "-d", unpacked.string()}});
+    ASSERT_EQ(unpack.status, 0) << unpack.err;
+    const fs::path tree = unpacked / "vres";
+    ASSERT_FALSE(fs::exists(tree / ".git"));
+    EXPECT_NE(read_file(tree / "SOURCE-INFO").find("source-date-epoch: 1000000000\n"),
+              std::string::npos);
+
+    for (const std::vector<std::string>& step :
+         {std::vector<std::string>{CMAKE_COMMAND, "--preset", "dos"},
+          std::vector<std::string>{CMAKE_COMMAND, "--build", "build/dos", "--target", "VRES"}}) {
+        const Finished built =
+            run_process({.command = step, .folder = tree, .error_with_output = true});
+        ASSERT_EQ(built.status, 0) << built.out;
+    }
+    EXPECT_TRUE(read_file(tree / "build" / "dos" / "VRES.COM") ==
+                read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.COM"))
+        << "VRES.COM from the source package differs from the build's";
+
+    const Finished again =
+        run_release(tree / "tools", release_options(dir / "again"));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err,
+              "release: no git here: the release is dated by the source package (SOURCE-INFO), and "
+              "local changes cannot be checked\n");
+    for (const std::string& name : release_names()) {
+        EXPECT_TRUE(read_file(dir / "original" / name) == read_file(dir / "again" / name))
+            << name << " differs";
+    }
+}
+
+}  // namespace
