@@ -1,16 +1,20 @@
 // The tools in a clone that its user cannot write, and called through a
-// symbolic link. The clone is a copy of the source tree without its write
-// permissions; the tests' user is root, who writes anywhere, the tools run as
-// the unprivileged user nobody.
+// symbolic link. The clone is a copy of the source files without their write
+// permissions; where the tests' user is root, who writes anywhere, the tools
+// run as the unprivileged user nobody.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "tests/tools/spawned_tool.h"
+#include "tests/support/source_tree.h"
 #include "tests/support/vres_output.h"
+#include "tests/tools/spawned_tool.h"
 
 namespace {
 
@@ -18,65 +22,75 @@ namespace fs = std::filesystem;
 
 const std::string report_350 = report_text("350", "\n");
 
-// The user nobody of Debian, and its group.
-const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                            "--clear-groups", "--"};
+const std::string setpriv = "/usr/bin/setpriv";
 
 class ReadOnlyClone : public testing::Test {
 protected:
-    // A copy of the source tree, without the folders that tools write, in a
-    // folder of the test's own; nothing in it can be written.
+    // A copy of the source files (never a build folder) in a folder of the
+    // test's own under /tmp, which every user can reach wherever the source
+    // tree is and whatever the umask; nothing in the copy can be written.
     void SetUp() override
     {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::path(WORK_DIR) / (std::string("read-only-clone-") + test->name());
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (nobody == nullptr) {
+                GTEST_SKIP() << "the tests run as root, who writes anywhere, and there is no user "
+                                "nobody to run the tools as";
+            }
+            if (!fs::exists(setpriv)) {
+                GTEST_SKIP() << "the tests run as root, who writes anywhere, and there is no "
+                             << setpriv << " to run the tools as the user nobody";
+            }
+            runner = {setpriv, "--reuid=" + std::to_string(nobody->pw_uid),
+                      "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
+        }
+        std::string pattern = "/tmp/vres-clone-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "no folder " << pattern;
+        folder = pattern;
         clone = folder / "vres";
         writable = folder / "writable";
-        // A clone left by an earlier run is made writable to be removed.
-        if (fs::exists(folder)) {
-            for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-                if (!entry.is_symlink()) {
-                    fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-                }
-            }
-        }
-        fs::remove_all(folder);
-        fs::create_directories(clone);
-        for (const auto& entry : fs::directory_iterator(SOURCE_DIR)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "build" || name == "node_modules" || name == "dist" || name == ".git")
-                continue;
-            fs::copy(entry.path(), clone / name, fs::copy_options::recursive);
-        }
-        const auto write =
-            fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        const SourceFiles copied = copy_source_files(SOURCE_DIR, clone);
+        ASSERT_FALSE(copied.files.empty()) << "no source files in " SOURCE_DIR;
+        // Everyone may read the copy and enter its folders, nobody write it.
+        const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        const auto enter = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
         for (const auto& entry : fs::recursive_directory_iterator(clone)) {
-            if (!entry.is_symlink()) fs::permissions(entry.path(), write, fs::perm_options::remove);
+            if (entry.is_symlink()) continue;
+            const bool executable = entry.is_directory() ||
+                                    (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+            fs::permissions(entry.path(), executable ? read_only | enter : read_only);
         }
-        fs::permissions(clone, write, fs::perm_options::remove);
+        fs::permissions(clone, read_only | enter);
+        fs::permissions(folder, fs::perms::owner_all | read_only | enter);
         // A folder anyone may write: the temporary files, and a build folder.
-        fs::create_directories(writable / "tmp");
-        fs::create_directories(writable / "build");
         for (const auto& path : {writable, writable / "tmp", writable / "build"}) {
+            fs::create_directories(path);
             fs::permissions(path, fs::perms::all);
         }
-        if (geteuid() == 0) {
-            runner = as_nobody;
-            const ToolRun probe = run_tool(ToolLaunch{
-                [&] {
-                    auto command = runner;
-                    command.insert(command.end(), {"/bin/sh", "-c", "test -x \"$0\"",
-                                                   (clone / "tools" / "dosrun").string()});
-                    return command;
-                }(),
-                std::nullopt,
-                {},
-                folder / "probe"});
+        if (!runner.empty()) {
+            std::vector<std::string> command = runner;
+            command.insert(command.end(), {(clone / "tools" / "dosrun").string(), "--version"});
+            const ToolRun probe = run_tool(ToolLaunch{command, std::nullopt, {}, writable / "probe"});
             if (probe.status != 0) {
-                GTEST_SKIP() << "the user nobody cannot reach " << clone
-                             << ": a folder above it is closed to other users";
+                GTEST_SKIP() << "the user nobody cannot run " << clone / "tools" / "dosrun"
+                             << " (status " << probe.status << "): " << probe.err;
             }
         }
+    }
+
+    // The copy goes, made writable to be removed.
+    void TearDown() override
+    {
+        if (folder.empty()) return;
+        std::error_code error;
+        for (auto entry = fs::recursive_directory_iterator(folder, error);
+             entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+            if (!entry->is_symlink()) {
+                fs::permissions(entry->path(), fs::perms::owner_all, fs::perm_options::add, error);
+            }
+        }
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(folder, error);
     }
 
     ToolRun run(const std::string& tool, const std::vector<std::string>& arguments,
