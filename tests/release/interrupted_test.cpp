@@ -93,6 +93,7 @@ TEST(ReleaseInterrupted, LeavesTheOldReleaseOrTheNewOneWholeAndNothingElse)
         }
         for (const ListedProcess& process : running_in_group(release.pid())) {
             ADD_FAILURE() << process.name << " " << process.pid << " of the release still runs";
+            kill(process.pid, SIGKILL);
         }
 
         EXPECT_EQ(names_in(dir), (std::set<std::string>{"dist", "new"}))

@@ -8,7 +8,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,13 +46,13 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
     fs::create_directories(drive);
     // A batch that waits for a key, and a boot sector that loops (jmp $),
     // on a 1.44 MB floppy.
-    std::ofstream(drive / "WAIT.BAT", std::ios::binary) << "@ECHO OFF\r\nECHO waiting\r\nPAUSE\r\n";
+    write_file(drive / "WAIT.BAT", "@ECHO OFF\r\nECHO waiting\r\nPAUSE\r\n");
     std::string image(1474560, '\0');
     image[0] = '\xEB';
     image[1] = '\xFE';
     image[510] = '\x55';
     image[511] = '\xAA';
-    std::ofstream(given / "hang.img", std::ios::binary) << image;
+    write_file(given / "hang.img", image);
     const fs::path console = given / "console.txt";
 
     ToolLaunch launch{
@@ -95,10 +94,13 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
     for (const auto& process : started) {
-        EXPECT_TRUE(has_ended(process.pid)) << process.name << " " << process.pid << " is left";
+        if (has_ended(process.pid)) continue;
+        ADD_FAILURE() << process.name << " " << process.pid << " is left";
+        kill(process.pid, SIGKILL);
     }
     for (const auto& process : running_in_group(pid)) {
         ADD_FAILURE() << process.name << " " << process.pid << " is left in the tool's group";
+        kill(process.pid, SIGKILL);
     }
     for (const auto& entry : fs::directory_iterator(temporary)) {
         ADD_FAILURE() << entry.path().filename() << " is left in TMPDIR";
@@ -109,7 +111,6 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
             ADD_FAILURE() << entry.path().filename() << " is left in the output folder";
         }
     }
-    for (const auto& process : processes_below(pid)) kill(process.pid, SIGKILL);
 }
 
 // clang-format off
