@@ -18,9 +18,9 @@ Finished run_program(const std::vector<std::string>& arguments, const char* bios
 {
     std::vector<std::string> command{VRES_PROGRAM};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return run_process(
-        {.command = command,
-         .environment = {bios == nullptr ? std::string("VRES_BIOS") : std::string("VRES_BIOS=") + bios}});
+    return run_process({.command = command,
+                        .environment = {bios == nullptr ? std::string("VRES_BIOS")
+                                                        : std::string("VRES_BIOS=") + bios}});
 }
 
 const std::string error_line = error_text("\n");

@@ -21,9 +21,9 @@ fs::path example_tree(const std::string& name)
 {
     const fs::path tree = fs::path(WORK_DIR) / name;
     fs::remove_all(tree);
-    for (const char* file : {"CMakeLists.txt", "app/run.cpp", "tools/release", "build/default/x.o",
-                             "out/default/CMakeCache.txt", "out/default/vres", "node_modules/a.js",
-                             "dist/vres.zip"}) {
+    for (const char* file :
+         {"CMakeLists.txt", "app/run.cpp", "tools/release", "build/default/x.o",
+          "out/default/CMakeCache.txt", "out/default/vres", "node_modules/a.js", "dist/vres.zip"}) {
         fs::create_directories((tree / file).parent_path());
         write_file(tree / file, file);
     }

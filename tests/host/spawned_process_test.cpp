@@ -32,7 +32,8 @@ TEST(SpawnedProcess, PassesEachWordAsItIsAndCapturesBothOutputs)
 {
     Launch launch;
     launch.command = {"it's", "two words", "", "$HOME", "*"};
-    const Finished run = shell("for word; do printf '[%s]' \"$word\"; done; echo error >&2", launch);
+    const Finished run =
+        shell("for word; do printf '[%s]' \"$word\"; done; echo error >&2", launch);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "[it's][two words][][$HOME][*]");
     EXPECT_EQ(run.err, "error\n");
@@ -58,9 +59,9 @@ TEST(SpawnedProcess, SetsAndUnsetsVariablesOverTheInheritedEnvironment)
 {
     setenv("VRES_SPAWN_KEPT", "kept", 1);
     setenv("VRES_SPAWN_GONE", "gone", 1);
-    const Finished run = shell(
-        "echo \"${VRES_SPAWN_KEPT-} ${VRES_SPAWN_GONE-unset} ${VRES_SPAWN_NEW-}\"",
-        {.environment = {"VRES_SPAWN_GONE", "VRES_SPAWN_NEW=first", "VRES_SPAWN_NEW=last"}});
+    const Finished run =
+        shell("echo \"${VRES_SPAWN_KEPT-} ${VRES_SPAWN_GONE-unset} ${VRES_SPAWN_NEW-}\"",
+              {.environment = {"VRES_SPAWN_GONE", "VRES_SPAWN_NEW=first", "VRES_SPAWN_NEW=last"}});
     unsetenv("VRES_SPAWN_KEPT");
     unsetenv("VRES_SPAWN_GONE");
     EXPECT_EQ(run.out, "kept unset last\n");
@@ -114,8 +115,8 @@ TEST(SpawnedProcess, ReadsDevNullOrTheTestsPipe)
 
 TEST(SpawnedProcess, ListsWhatIsLeftBelowItAndInItsGroup)
 {
-    Spawned parent({.command = {"/bin/sh", "-c", "sleep 30 & echo $!; wait"},
-                    .own_process_group = true});
+    Spawned parent(
+        {.command = {"/bin/sh", "-c", "sleep 30 & echo $!; wait"}, .own_process_group = true});
     ASSERT_TRUE(parent.started()) << parent.err();
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (parent.out().empty() && std::chrono::steady_clock::now() < give_up) {

@@ -120,13 +120,14 @@ private:
     static Launch launch(const fs::path& floppy, const fs::path& dir)
     {
         fs::create_symlink(fs::absolute(floppy), dir / "floppy.img");
-        return {.command = {"timeout", "-k", "1", emulator_timeout(), "qemu-system-i386", "-m", "16",
-                            "-display", "none", "-vga", "std", "-monitor", "stdio", "-drive",
-                            "file=floppy.img,format=raw,if=floppy,readonly=on", "-boot", "a",
-                            "-no-reboot", "-net", "none"},
-                .folder = dir,
-                .error_with_output = true,
-                .input = true};
+        // clang-format off
+        std::vector<std::string> command = {
+            "timeout", "-k", "1", emulator_timeout(),
+            "qemu-system-i386", "-m", "16", "-display", "none", "-vga", "std", "-monitor", "stdio",
+            "-drive", "file=floppy.img,format=raw,if=floppy,readonly=on",
+            "-boot", "a", "-no-reboot", "-net", "none"};
+        // clang-format on
+        return {.command = command, .folder = dir, .error_with_output = true, .input = true};
     }
 
     fs::path dump_;

@@ -16,9 +16,9 @@ namespace {
 TEST(Install, PutsTheProgramManualAndLicenceInTheFreeDosLayout)
 {
     const fs::path dir = fresh_dir("install");
-    const Finished install = run_process(
-        {.command = {CMAKE_COMMAND, "--install", DOS_PROGRAM_DIR, "--prefix", (dir / "FDOS").string()},
-         .error_with_output = true});
+    const Finished install = run_process({.command = {CMAKE_COMMAND, "--install", DOS_PROGRAM_DIR,
+                                                      "--prefix", (dir / "FDOS").string()},
+                                          .error_with_output = true});
     ASSERT_EQ(install.status, 0) << install.out;
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir / "FDOS")) {

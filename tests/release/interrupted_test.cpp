@@ -64,11 +64,11 @@ TEST(ReleaseInterrupted, LeavesTheOldReleaseOrTheNewOneWholeAndNothingElse)
         const double fraction = fractions[moment];
         const int signal = moment % 2 == 0 ? SIGINT : SIGTERM;
         const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(taken * fraction);
-        SCOPED_TRACE(testing::Message() << (signal == SIGINT ? "SIGINT" : "SIGTERM") << " after "
-                                        << delay.count() / 1000 << " ms of a release of "
-                                        << std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               taken).count()
-                                        << " ms");
+        SCOPED_TRACE(testing::Message()
+                     << (signal == SIGINT ? "SIGINT" : "SIGTERM") << " after "
+                     << delay.count() / 1000 << " ms of a release of "
+                     << std::chrono::duration_cast<std::chrono::milliseconds>(taken).count()
+                     << " ms");
         for (std::size_t i = 0; i < old_files.size(); ++i)
             write_file(dist / release_names()[i], old_files[i]);
 

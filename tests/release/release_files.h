@@ -182,8 +182,8 @@ inline Finished make_release(const fs::path& out, mode_t umask = 022, bool joine
         command.insert(command.end(), {"--out=" + out.string(), "--boot-sector=" + boot_sector_file,
                                        "--program=" + program_file});
     } else {
-        command.insert(command.end(), {"--program", program_file, "--boot-sector",
-                                       boot_sector_file, "--out", out.string()});
+        command.insert(command.end(), {"--program", program_file, "--boot-sector", boot_sector_file,
+                                       "--out", out.string()});
     }
     return run_process({.command = command, .error_with_output = true, .umask = umask});
 }

@@ -26,9 +26,11 @@ bool make_committed_copy(const fs::path& copy, long commit_date)
     fs::create_directories(copy);
     if (!copy_source_files(SOURCE_DIR, copy).tracked_by_git) return false;
     const std::string date = "@" + std::to_string(commit_date) + " +0000";
-    const std::vector<std::string> dates = {"GIT_AUTHOR_DATE=" + date, "GIT_COMMITTER_DATE=" + date};
+    const std::vector<std::string> dates = {"GIT_AUTHOR_DATE=" + date,
+                                            "GIT_COMMITTER_DATE=" + date};
     for (const std::vector<std::string>& step :
-         {std::vector<std::string>{"git", "init", "-q"}, std::vector<std::string>{"git", "add", "-A"},
+         {std::vector<std::string>{"git", "init", "-q"},
+          std::vector<std::string>{"git", "add", "-A"},
           std::vector<std::string>{"git", "-c", "user.name=VRES", "-c", "user.email=vres@localhost",
                                    "commit", "-q", "-m", "release"}}) {
         const Finished run = run_process({.command = step, .environment = dates, .folder = copy});
@@ -127,19 +129,18 @@ TEST(ReleaseOfACommit, IsDatedByTheCommitOrBySourceDateEpoch)
     if (!make_committed_copy(dir / "vres", 1000000000)) GTEST_SKIP() << "no git in " SOURCE_DIR;
     const fs::path tools_dir = dir / "vres" / "tools";
 
-    const Finished committed =
-        run_release(tools_dir, release_options(dir / "committed"));
+    const Finished committed = run_release(tools_dir, release_options(dir / "committed"));
     ASSERT_EQ(committed.status, 0) << committed.err;
     EXPECT_EQ(committed.err, "");
     expect_dated(dir / "committed", 1000000000, "2001-09-09");
 
-    const Finished dated = run_release(tools_dir, release_options(dir / "dated"),
-                                         {"SOURCE_DATE_EPOCH=1234567891"});
+    const Finished dated =
+        run_release(tools_dir, release_options(dir / "dated"), {"SOURCE_DATE_EPOCH=1234567891"});
     ASSERT_EQ(dated.status, 0) << dated.err;
     expect_dated(dir / "dated", 1234567891, "2009-02-13");
 
-    const Finished refused = run_release(tools_dir, release_options(dir / "refused"),
-                                           {"SOURCE_DATE_EPOCH=yesterday"});
+    const Finished refused =
+        run_release(tools_dir, release_options(dir / "refused"), {"SOURCE_DATE_EPOCH=yesterday"});
     EXPECT_EQ(refused.status, 64);
     EXPECT_NE(refused.err.find("SOURCE_DATE_EPOCH"), std::string::npos) << refused.err;
 }
@@ -215,8 +216,7 @@ TEST(ReleaseOfACommit, FromTheSourcePackageWithoutGitIsTheSame)
                 read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.COM"))
         << "VRES.COM from the source package differs from the build's";
 
-    const Finished again =
-        run_release(tree / "tools", release_options(dir / "again"));
+    const Finished again = run_release(tree / "tools", release_options(dir / "again"));
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.err,
               "release: no git here: the release is dated by the source package (SOURCE-INFO), and "

@@ -21,7 +21,8 @@ struct SourceFiles {
 inline SourceFiles source_files(const std::filesystem::path& tree)
 {
     namespace fs = std::filesystem;
-    const Finished listed = run_process({.command = {"git", "-C", tree.string(), "ls-files", "-z"}});
+    const Finished listed =
+        run_process({.command = {"git", "-C", tree.string(), "ls-files", "-z"}});
     const Finished top =
         run_process({.command = {"git", "-C", tree.string(), "rev-parse", "--show-prefix"}});
     // The tree itself must be the work tree's top, not a folder inside
@@ -29,7 +30,8 @@ inline SourceFiles source_files(const std::filesystem::path& tree)
     if (listed.status == 0 && top.status == 0 && top.out == "\n") {
         SourceFiles tracked{true, {}};
         std::size_t at = 0;
-        for (std::size_t end; (end = listed.out.find('\0', at)) != std::string::npos; at = end + 1) {
+        for (std::size_t end; (end = listed.out.find('\0', at)) != std::string::npos;
+             at = end + 1) {
             const fs::path file = listed.out.substr(at, end - at);
             if (fs::exists(fs::symlink_status(tree / file))) tracked.files.push_back(file);
         }

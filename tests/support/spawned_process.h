@@ -38,10 +38,10 @@ struct Launch {
     std::vector<std::string> command = {};      // the program first, then its arguments
     std::vector<std::string> environment = {};  // NAME=VALUE sets, NAME unsets; the last one counts
     std::filesystem::path folder = {};          // its working folder; empty: this process's
-    bool own_process_group = false;             // the leader of a new group, as a shell starts a job
-    bool error_with_output = false;             // standard error into standard output, in order
-    bool input = false;                         // a pipe to its standard input (write_input)
-    std::optional<mode_t> umask = {};           // its umask; none: this process's
+    bool own_process_group = false;    // the leader of a new group, as a shell starts a job
+    bool error_with_output = false;    // standard error into standard output, in order
+    bool input = false;                // a pipe to its standard input (write_input)
+    std::optional<mode_t> umask = {};  // its umask; none: this process's
 };
 
 struct Finished {
@@ -96,7 +96,8 @@ public:
         for (std::string& variable : environment_text) environment.push_back(variable.data());
         environment.push_back(nullptr);
         std::vector<char*> argv;
-        for (const std::string& word : launch.command) argv.push_back(const_cast<char*>(word.c_str()));
+        for (const std::string& word : launch.command)
+            argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);
 
         posix_spawn_file_actions_t actions;
@@ -170,7 +171,8 @@ public:
         // this process.
         std::signal(SIGPIPE, SIG_IGN);
         for (std::size_t done = 0; done < text.size();) {
-            const ssize_t wrote = input_ < 0 ? -1 : write(input_, text.data() + done, text.size() - done);
+            const ssize_t wrote =
+                input_ < 0 ? -1 : write(input_, text.data() + done, text.size() - done);
             if (wrote < 0 && errno == EINTR) continue;
             if (wrote <= 0) return false;
             done += static_cast<std::size_t>(wrote);
@@ -192,7 +194,7 @@ public:
             int wait_status = 0;
             const pid_t waited = waitpid(pid_, &wait_status, 0);
             if (waited == -1 && errno == EINTR) continue;
-            status_ = waited != pid_            ? -1
+            status_ = waited != pid_             ? -1
                       : WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status)
                       : WIFEXITED(wait_status)   ? WEXITSTATUS(wait_status)
                                                  : -1;
@@ -253,7 +255,8 @@ inline std::vector<ListedProcess> listed_processes()
         char state = 0;
         int parent = 0;
         int group = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &parent, &group) != 3) continue;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &parent, &group) != 3)
+            continue;
         processes.push_back(
             {std::stoi(pid), parent, group, state, stat.substr(open + 1, close - open - 1)});
     }

@@ -52,12 +52,14 @@ protected:
         const SourceFiles copied = copy_source_files(SOURCE_DIR, clone);
         ASSERT_FALSE(copied.files.empty()) << "no source files in " SOURCE_DIR;
         // Everyone may read the copy and enter its folders, nobody write it.
-        const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        const auto read_only =
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
         const auto enter = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
         for (const auto& entry : fs::recursive_directory_iterator(clone)) {
             if (entry.is_symlink()) continue;
-            const bool executable = entry.is_directory() ||
-                                    (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+            const bool executable =
+                entry.is_directory() ||
+                (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
             fs::permissions(entry.path(), executable ? read_only | enter : read_only);
         }
         fs::permissions(clone, read_only | enter);
@@ -70,7 +72,8 @@ protected:
         if (!runner.empty()) {
             std::vector<std::string> command = runner;
             command.insert(command.end(), {(clone / "tools" / "dosrun").string(), "--version"});
-            const ToolRun probe = run_tool(ToolLaunch{command, std::nullopt, {}, writable / "probe"});
+            const ToolRun probe =
+                run_tool(ToolLaunch{command, std::nullopt, {}, writable / "probe"});
             if (probe.status != 0) {
                 GTEST_SKIP() << "the user nobody cannot run " << clone / "tools" / "dosrun"
                              << " (status " << probe.status << "): " << probe.err;
