@@ -18,13 +18,17 @@
 
 namespace {
 
-// A copy of the source tree as it stands (its source files), committed in a
-// repository of its own at a known date: the release's view of a clean
-// clone of the commit. False where the source tree has no git.
-bool make_committed_copy(const fs::path& copy, long commit_date)
+// A copy of the source tree as it stands (its source files), committed in
+// a repository of its own at a known date: the release's view of a clean
+// clone of the commit. Returns why it cannot be made where the source tree
+// is not a git work tree, "" once it is made.
+std::string make_committed_copy(const fs::path& copy, long commit_date)
 {
     fs::create_directories(copy);
-    if (!copy_source_files(SOURCE_DIR, copy).tracked_by_git) return false;
+    const SourceFiles source = copy_source_files(SOURCE_DIR, copy);
+    if (!source.tracked_by_git) {
+        return "git knows no commit of " SOURCE_DIR " to release: " + source.why_not_git;
+    }
     const std::string date = "@" + std::to_string(commit_date) + " +0000";
     const std::vector<std::string> dates = {"GIT_AUTHOR_DATE=" + date,
                                             "GIT_COMMITTER_DATE=" + date};
@@ -34,10 +38,9 @@ bool make_committed_copy(const fs::path& copy, long commit_date)
           std::vector<std::string>{"git", "-c", "user.name=VRES", "-c", "user.email=vres@localhost",
                                    "commit", "-q", "-m", "release"}}) {
         const Finished run = run_process({.command = step, .environment = dates, .folder = copy});
-        EXPECT_EQ(run.status, 0) << step[1] << ": " << run.err;
-        if (run.status != 0) return false;
+        EXPECT_EQ(run.status, 0) << "git " << step[1] << ": " << run.err;
     }
-    return true;
+    return "";
 }
 
 // Every date in a zip, as zipinfo shows it in UTC: yyyymmdd.hhmmss.
@@ -126,7 +129,10 @@ void expect_dated(const fs::path& dist, std::time_t time, const std::string& day
 TEST(ReleaseOfACommit, IsDatedByTheCommitOrBySourceDateEpoch)
 {
     const fs::path dir = fresh_dir("release-dates");
-    if (!make_committed_copy(dir / "vres", 1000000000)) GTEST_SKIP() << "no git in " SOURCE_DIR;
+    if (const std::string why = make_committed_copy(dir / "vres", 1000000000); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ASSERT_FALSE(HasFailure());
     const fs::path tools_dir = dir / "vres" / "tools";
 
     const Finished committed = run_release(tools_dir, release_options(dir / "committed"));
@@ -150,7 +156,10 @@ TEST(ReleaseOfACommit, IsDatedByTheCommitOrBySourceDateEpoch)
 TEST(ReleaseOfACommit, RefusesAModifiedWorkTreeUnlessAllowed)
 {
     const fs::path dir = fresh_dir("release-dirty");
-    if (!make_committed_copy(dir / "vres", 1000000000)) GTEST_SKIP() << "no git in " SOURCE_DIR;
+    if (const std::string why = make_committed_copy(dir / "vres", 1000000000); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ASSERT_FALSE(HasFailure());
     const fs::path tools_dir = dir / "vres" / "tools";
     write_file(dir / "vres" / "README.md", read_file(dir / "vres" / "README.md") + "A change.\n");
     fs::remove(dir / "vres" / "LICENSE");
@@ -189,7 +198,10 @@ TEST(ReleaseOfACommit, RefusesAModifiedWorkTreeUnlessAllowed)
 TEST(ReleaseOfACommit, FromTheSourcePackageWithoutGitIsTheSame)
 {
     const fs::path dir = fresh_dir("release-source-package");
-    if (!make_committed_copy(dir / "vres", 1000000000)) GTEST_SKIP() << "no git in " SOURCE_DIR;
+    if (const std::string why = make_committed_copy(dir / "vres", 1000000000); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ASSERT_FALSE(HasFailure());
     const Finished original =
         run_release(dir / "vres" / "tools", release_options(dir / "original"));
     ASSERT_EQ(original.status, 0) << original.err;

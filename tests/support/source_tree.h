@@ -16,6 +16,7 @@
 struct SourceFiles {
     bool tracked_by_git;
     std::vector<std::filesystem::path> files;  // relative to the tree
+    std::string why_not_git;                   // what git said, where the tree is not its own
 };
 
 inline SourceFiles source_files(const std::filesystem::path& tree)
@@ -28,7 +29,7 @@ inline SourceFiles source_files(const std::filesystem::path& tree)
     // The tree itself must be the work tree's top, not a folder inside
     // another repository.
     if (listed.status == 0 && top.status == 0 && top.out == "\n") {
-        SourceFiles tracked{true, {}};
+        SourceFiles tracked{true, {}, ""};
         std::size_t at = 0;
         for (std::size_t end; (end = listed.out.find('\0', at)) != std::string::npos;
              at = end + 1) {
@@ -37,7 +38,11 @@ inline SourceFiles source_files(const std::filesystem::path& tree)
         }
         return tracked;
     }
-    SourceFiles walked{false, {}};
+    SourceFiles walked{false,
+                       {},
+                       listed.status != 0 ? listed.err
+                       : top.status != 0  ? top.err
+                                          : "it lies inside another work tree"};
     std::error_code error;
     for (auto entry = fs::recursive_directory_iterator(tree, error);
          entry != fs::recursive_directory_iterator(); entry.increment(error)) {
