@@ -56,66 +56,85 @@ TEST(ReleaseInterrupted, LeavesTheOldReleaseOrTheNewOneWholeAndNothingElse)
         ASSERT_NE(old_files.back(), new_files.back()) << name;
     }
 
-    // Seven moments within the shorter of the two releases, one after it.
-    const auto taken = std::min(old_taken, new_taken);
+    // Seven moments within a release, one after it. The time a release takes
+    // is that of the shorter of the two above, then that of the last one
+    // that ended before its moment came: the load of the machine may change
+    // while the test runs. A moment meant to fall within a release that
+    // ended first is tried again, twice at the most.
+    auto taken = std::min(old_taken, new_taken);
     const double fractions[] = {0.05, 0.15, 0.25, 0.4, 0.55, 0.7, 0.85, 1.3};
     int interrupted = 0;
     for (std::size_t moment = 0; moment < std::size(fractions); ++moment) {
         const double fraction = fractions[moment];
         const int signal = moment % 2 == 0 ? SIGINT : SIGTERM;
-        const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(taken * fraction);
-        SCOPED_TRACE(testing::Message()
-                     << (signal == SIGINT ? "SIGINT" : "SIGTERM") << " after "
-                     << delay.count() / 1000 << " ms of a release of "
-                     << std::chrono::duration_cast<std::chrono::milliseconds>(taken).count()
-                     << " ms");
-        for (std::size_t i = 0; i < old_files.size(); ++i)
-            write_file(dist / release_names()[i], old_files[i]);
+        bool ended_first = true;
+        for (int attempt = 0; ended_first && attempt < (fraction < 1 ? 3 : 1); ++attempt) {
+            const auto delay =
+                std::chrono::duration_cast<std::chrono::microseconds>(taken * fraction);
+            SCOPED_TRACE(testing::Message()
+                         << (signal == SIGINT ? "SIGINT" : "SIGTERM") << " after "
+                         << delay.count() / 1000 << " ms of a release of "
+                         << std::chrono::duration_cast<std::chrono::milliseconds>(taken).count()
+                         << " ms");
+            for (std::size_t i = 0; i < old_files.size(); ++i)
+                write_file(dist / release_names()[i], old_files[i]);
 
-        Spawned release(release_launch(fs::path(SOURCE_DIR) / "tools", options, new_date));
-        ASSERT_TRUE(release.started()) << release.err();
-        std::this_thread::sleep_for(delay);
-        release.signal_group(signal);
-        const auto signalled = Clock::now();
-        const Finished finished = release.wait();
-        // It stops at once, within a second on a machine of its own: the bound
-        // here leaves room for a loaded one and still catches a release that
-        // runs on or hangs.
-        EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(5));
-        if (finished.status != 0) {
-            EXPECT_EQ(finished.status, signal == SIGINT ? 130 : 143) << finished.err;
-            ++interrupted;
-        }
-        // What it started ends with it: its group empties.
-        while (!running_in_group(release.pid()).empty() &&
-               Clock::now() - signalled < std::chrono::seconds(5)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        for (const ListedProcess& process : running_in_group(release.pid())) {
-            ADD_FAILURE() << process.name << " " << process.pid << " of the release still runs";
-            kill(process.pid, SIGKILL);
-        }
+            Spawned release(release_launch(fs::path(SOURCE_DIR) / "tools", options, new_date));
+            ASSERT_TRUE(release.started()) << release.err();
+            const auto started = Clock::now();
+            ended_first = false;
+            while (!ended_first && Clock::now() - started < delay) {
+                ended_first = has_ended(release.pid());
+                if (!ended_first) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (ended_first) {
+                taken = Clock::now() - started;
+            } else {
+                release.signal_group(signal);
+            }
+            const auto signalled = Clock::now();
+            const Finished finished = release.wait();
+            // It stops at once, within a second on a machine of its own: the
+            // bound here leaves room for a loaded one and still catches a
+            // release that runs on or hangs.
+            EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(5));
+            if (ended_first) {
+                EXPECT_EQ(finished.status, 0) << finished.err;
+            } else if (finished.status != 0) {
+                EXPECT_EQ(finished.status, signal == SIGINT ? 130 : 143) << finished.err;
+                ++interrupted;
+            }
+            // What it started ends with it: its group empties.
+            while (!running_in_group(release.pid()).empty() &&
+                   Clock::now() - signalled < std::chrono::seconds(5)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            for (const ListedProcess& process : running_in_group(release.pid())) {
+                ADD_FAILURE() << process.name << " " << process.pid << " of the release still runs";
+                kill(process.pid, SIGKILL);
+            }
 
-        EXPECT_EQ(names_in(dir), (std::set<std::string>{"dist", "new"}))
-            << "a temporary folder is left beside dist/";
-        const std::vector<std::string> names = release_names();
-        EXPECT_EQ(names_in(dist), std::set<std::string>(names.begin(), names.end()));
-        std::vector<std::string> now;
-        for (const std::string& name : names) now.push_back(read_file(dist / name));
-        std::string which;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            which += names[i] + (now[i] == old_files[i]   ? " old\n"
-                                 : now[i] == new_files[i] ? " new\n"
-                                                          : " neither\n");
-        }
-        EXPECT_TRUE(now == old_files || now == new_files)
-            << "dist/ holds a mix or a part of a release (status " << finished.status << "):\n"
-            << which << finished.err;
-        if (finished.status == 0) {
-            EXPECT_TRUE(now == new_files);
+            EXPECT_EQ(names_in(dir), (std::set<std::string>{"dist", "new"}))
+                << "a temporary folder is left beside dist/";
+            const std::vector<std::string> names = release_names();
+            EXPECT_EQ(names_in(dist), std::set<std::string>(names.begin(), names.end()));
+            std::vector<std::string> now;
+            for (const std::string& name : names) now.push_back(read_file(dist / name));
+            std::string which;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                which += names[i] + (now[i] == old_files[i]   ? " old\n"
+                                     : now[i] == new_files[i] ? " new\n"
+                                                              : " neither\n");
+            }
+            EXPECT_TRUE(now == old_files || now == new_files)
+                << "dist/ holds a mix or a part of a release (status " << finished.status << "):\n"
+                << which << finished.err;
+            if (finished.status == 0) {
+                EXPECT_TRUE(now == new_files);
+            }
         }
     }
-    // Most of the moments fall within the release: the first ones surely.
+    // The moments meant to fall within a release do, but for a few at most.
     EXPECT_GE(interrupted, 4);
 }
 
