@@ -192,7 +192,7 @@
             const config = await emulators.bundleConfig(bundle);
             if (!config) throw new Error("the bundle has no dosbox.conf");
             config.dosboxConf = config.dosboxConf.replace(/^machine=.*$/m, `machine=${machine}`);
-            started = await emulators.dosboxXWorker([bundle, config]);
+            started = await emulators.dosboxXWorker(await emulators.bundleUpdateConfig(bundle, config));
         } catch (error) {
             fail(`The emulated PC did not start (${error && error.message ? error.message : error}).`);
             return;

@@ -40,6 +40,16 @@ std::string version()
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
+// The emulator's browser files for the page: the dist folder of the npm
+// package emulators in the build folder, where tools/setup installs it.
+std::string emulators_dist()
+{
+    const char* build = std::getenv("VRES_BUILD_DIR");
+    const fs::path folder = build != nullptr && *build != '\0' ? fs::path(build)
+                                                               : fs::path(SOURCE_DIR) / "build";
+    return (fs::absolute(folder) / "node_modules" / "emulators" / "dist").string();
+}
+
 // Makes the release of the build's VRES.COM and boot sector into a folder,
 // under a umask; the options in either of their two forms, in either order.
 int make_release(const fs::path& out, const std::string& umask = "022", bool joined_options = false)
@@ -50,9 +60,11 @@ int make_release(const fs::path& out, const std::string& umask = "022", bool joi
     const std::string boot_sector = DOS_PROGRAM_DIR "/DATADISK.BIN";
     const std::string options = joined_options
                                     ? "'--out=" + out.string() + "' '--boot-sector=" + boot_sector +
-                                          "' '--program=" + program + "'"
+                                          "' '--program=" + program + "' '--emulators=" +
+                                          emulators_dist() + "'"
                                     : "--program '" + program + "' --boot-sector '" + boot_sector +
-                                          "' --out '" + out.string() + "'";
+                                          "' --emulators '" + emulators_dist() + "' --out '" +
+                                          out.string() + "'";
     // A work tree under development differs from its commit: the checks here
     // are on the files, the refusal has tests of its own.
     const std::string command = "umask " + umask +
@@ -170,6 +182,10 @@ protected:
         return dir / ("vres-" + version() + ".img");
     }
     static fs::path package(const fs::path& dir = out) { return dir / "vres.zip"; }
+    static fs::path site(const fs::path& dir = out)
+    {
+        return dir / ("vres-" + version() + "-site.zip");
+    }
     static std::string program() { return read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.COM"); }
     static std::string boot_sector()
     {
@@ -273,7 +289,7 @@ TEST_F(Release, TheSameSourcesMakeTheSameFilesByteForByte)
     ASSERT_EQ(release_status, 0) << read_file(out / "release.log");
     const fs::path again = fs::path(WORK_DIR) / "release-again";
     ASSERT_EQ(make_release(again), 0) << read_file(again / "release.log");
-    for (const fs::path& file : {zip_file(), image(), package()}) {
+    for (const fs::path& file : {zip_file(), image(), package(), site()}) {
         SCOPED_TRACE(file.filename().string());
         const std::string first = read_file(file);
         ASSERT_FALSE(first.empty());
@@ -285,7 +301,7 @@ TEST_F(Release, TheSameFilesWhateverTheUmask)
 {
     ASSERT_EQ(release_status, 0) << read_file(out / "release.log");
     ASSERT_EQ(private_release_status, 0) << read_file(private_out / "release.log");
-    for (const fs::path& file : {zip_file(), image(), package()}) {
+    for (const fs::path& file : {zip_file(), image(), package(), site()}) {
         SCOPED_TRACE(file.filename().string());
         const std::string first = read_file(file);
         ASSERT_FALSE(first.empty());
@@ -297,8 +313,8 @@ TEST_F(Release, TheSameFilesWhateverTheUmask)
 TEST_F(Release, ZipMembersStoreFixedModesUnderAPrivateUmask)
 {
     ASSERT_EQ(private_release_status, 0) << read_file(private_out / "release.log");
-    // Folders 0755 and files 0644 in the two zips.
-    for (const fs::path& zip : {zip_file(private_out), package(private_out)}) {
+    // Folders 0755 and files 0644 in the zips.
+    for (const fs::path& zip : {zip_file(private_out), package(private_out), site(private_out)}) {
         SCOPED_TRACE(zip.filename().string());
         const auto modes = zip_modes(zip);
         EXPECT_GE(modes.size(), 3u);
@@ -321,6 +337,37 @@ TEST_F(Release, ZipMembersStoreFixedModesUnderAPrivateUmask)
     };
     for (const auto& member : expected) {
         EXPECT_TRUE(found.count(member)) << member.first << " " << member.second;
+    }
+}
+
+// The page, in a folder of its own: the build's VRES.COM to download and on
+// the emulated PC's drive C: (in the bundle), the emulator's files, and
+// only relative paths, so that any static web host serves it as it is.
+TEST_F(Release, SiteHoldsThePageWithTheBuildsVresComAndRelativePathsOnly)
+{
+    ASSERT_EQ(release_status, 0) << read_file(out / "release.log");
+    const std::string top = "vres-" + version() + "-site/";
+    std::set<std::string> files;
+    for (const std::string& name : zip_names(site())) {
+        EXPECT_EQ(name.rfind(top, 0), 0u) << name;
+        if (name.back() != '/') files.insert(name.substr(top.size()));
+    }
+    EXPECT_EQ(files, (std::set<std::string>{
+                         "index.html", "style.css", "try.js", "vres.jsdos", "VRES.COM", "VRES.TXT",
+                         "LICENSE.TXT", "emulators/LICENSE", "emulators/emulators.js",
+                         "emulators/wdosbox-x.js", "emulators/wdosbox-x.wasm",
+                         "emulators/wlibzip.js", "emulators/wlibzip.wasm"}));
+    EXPECT_EQ(from_zip(site(), top + "VRES.COM"), program());
+    EXPECT_EQ(from_zip(site(), top + "VRES.TXT"), from_zip(zip_file(), "VRES.TXT"));
+    const fs::path bundle = out / "vres.jsdos";
+    write_file(bundle, from_zip(site(), top + "vres.jsdos"));
+    EXPECT_EQ(from_zip(bundle, "BIN/VRES.COM"), program());
+    EXPECT_NE(from_zip(bundle, ".jsdos/dosbox.conf").find("machine=svga_s3"), std::string::npos);
+
+    const std::string page = from_zip(site(), top + "index.html");
+    EXPECT_NE(page.find("<title>Try VRES " + version()), std::string::npos);
+    for (const char* absolute : {"src=\"/", "href=\"/", "src=\"http", "href=\"http", "@VERSION@"}) {
+        EXPECT_EQ(page.find(absolute), std::string::npos) << absolute;
     }
 }
 
@@ -686,6 +733,7 @@ std::vector<std::string> release_options(const fs::path& out)
 {
     return {"--program",     DOS_PROGRAM_DIR "/VRES.COM",
             "--boot-sector", DOS_PROGRAM_DIR "/DATADISK.BIN",
+            "--emulators",   emulators_dist(),
             "--out",         out.string()};
 }
 
@@ -718,7 +766,8 @@ std::set<std::string> names_in(const fs::path& dir)
 
 std::vector<std::string> release_names()
 {
-    return {"vres-" + version() + ".zip", "vres-" + version() + ".img", "vres.zip"};
+    return {"vres-" + version() + ".zip", "vres-" + version() + ".img", "vres.zip",
+            "vres-" + version() + "-site.zip"};
 }
 
 // Interrupted at any moment, by SIGINT or SIGTERM to its process group, the
@@ -888,14 +937,17 @@ std::string lsm_date(const fs::path& package)
     return "";
 }
 
-// Every file in the three files of a release, and in the sources, is dated
-// alike, and the LSM's Entered-date is that day.
+// Every file in the four files of a release, in the sources and in the
+// page's bundle, is dated alike, and the LSM's Entered-date is that day.
 void expect_dated(const fs::path& dist, std::time_t time, const std::string& day)
 {
     const std::vector<std::string> names = release_names();
     const fs::path sources = dist / "SOURCES.ZIP";
     write_file(sources, read_file_from_zip(dist / "vres.zip", "SOURCE/VRES/SOURCES.ZIP", sources));
-    for (const fs::path& zip : {dist / names[0], dist / names[2], sources}) {
+    const fs::path bundle = dist / "vres.jsdos";
+    write_file(bundle, read_file_from_zip(dist / names[3], "vres-" + version() + "-site/vres.jsdos",
+                                          bundle));
+    for (const fs::path& zip : {dist / names[0], dist / names[2], dist / names[3], sources, bundle}) {
         EXPECT_EQ(zip_dates(zip), std::set<std::string>{zip_date(time)}) << zip.filename();
     }
     const auto dates = floppy_dates(read_file(dist / names[1]));

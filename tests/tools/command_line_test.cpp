@@ -26,7 +26,7 @@ void PrintTo(const Tool& tool, std::ostream* os) { *os << tool.name; }
 const std::vector<Tool> tools = {
     {"dosrun"},          {"run"},          {"test"},           {"setup"},
     {"screenshots"},     {"dosbox-batch"}, {"dosbox-x-batch"}, {"dosbox-x-batch.js"},
-    {"boot-floppy-run"}, {"release"},
+    {"boot-floppy-run"}, {"release"},      {"try"},
 };
 
 std::filesystem::path work_for(const std::string& name)
