@@ -12,7 +12,7 @@
     const readyLine = /^VRES\.COM is on drive C:/;
     const errorlevelLine = /^VRES returned ERRORLEVEL (.+)$/;
     const promptLine = /^[A-Z]:\\[^>]*>/;
-    const bootLimitSeconds = 120;
+    const bootLimitSeconds = 60;
 
     const $ = (id) => document.getElementById(id);
     const canvas = $("screen");
@@ -57,6 +57,8 @@
     let ci = null;
     let generation = 0;
     let typing = Promise.resolve();
+    // Whether a Shift key of the person's keyboard is down on the PC.
+    let shiftHeld = false;
 
     function setState(state, text) {
         document.body.dataset.state = state;
@@ -143,20 +145,40 @@
 
     const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+    // Keys reach the PC in the order they come, each after the last: a
+    // character typed takes a moment, and an Enter must not pass it.
+    function enqueue(action) {
+        typing = typing.then(action).catch(() => {});
+        return typing;
+    }
+
+    // Sends a key of the person's keyboard, pressed or let go.
+    function sendKey(code, pressed) {
+        return enqueue(() => {
+            if (!ci) return;
+            if (code === shift || code === keyCodes.ShiftRight) shiftHeld = pressed;
+            ci.sendKeyEvent(code, pressed);
+        });
+    }
+
     // Types text at the prompt, key by key ("\n" is Enter), after what is
-    // being typed already.
+    // being typed already. Shift goes down for the characters that need it,
+    // and up for those that do not while the person holds it.
     function type(text) {
-        typing = typing.then(async () => {
+        return enqueue(async () => {
             for (const character of text) {
                 const codes = keysOf(character);
                 if (!codes || !ci) continue;
-                for (const code of codes) ci.sendKeyEvent(code, true);
+                const key = codes[codes.length - 1];
+                const shiftChange = (codes.length === 2) !== shiftHeld;
+                if (shiftChange) ci.sendKeyEvent(shift, !shiftHeld);
+                ci.sendKeyEvent(key, true);
                 await pause(20);
-                for (const code of [...codes].reverse()) ci.sendKeyEvent(code, false);
+                ci.sendKeyEvent(key, false);
+                if (shiftChange) ci.sendKeyEvent(shift, shiftHeld);
                 await pause(20);
             }
         });
-        return typing;
     }
 
     async function boot(machine) {
@@ -192,7 +214,12 @@
             const config = await emulators.bundleConfig(bundle);
             if (!config) throw new Error("the bundle has no dosbox.conf");
             config.dosboxConf = config.dosboxConf.replace(/^machine=.*$/m, `machine=${machine}`);
-            started = await emulators.dosboxXWorker(await emulators.bundleUpdateConfig(bundle, config));
+            const updated = await emulators.bundleUpdateConfig(bundle, config);
+            // DOSBox-X's build for WebAssembly's promise integration where the
+            // browser has it: its other build, whose stack is unwound by
+            // code of its own, fails now and then as it writes to the console.
+            started = await (typeof WebAssembly.Suspending === "function"
+                ? emulators.dosboxXJspiWorker(updated) : emulators.dosboxXWorker(updated));
         } catch (error) {
             fail(`The emulated PC did not start (${error && error.message ? error.message : error}).`);
             return;
@@ -220,23 +247,30 @@
         showFrameSize(ci.width(), ci.height());
     }
 
-    // The keyboard: key presses as they come; what a phone's keyboard types
-    // (no key codes), character by character.
+    // The keyboard: a character as the person's keyboard layout types it;
+    // any other key (Enter, the arrows, Ctrl, ...) as it is pressed and let
+    // go; what a phone's keyboard types (no key codes), character by
+    // character.
+    const isCharacter = (event) => event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey;
     keys.addEventListener("keydown", (event) => {
-        const code = keyCodes[event.code];
-        if (code === undefined || !ci) return;
-        event.preventDefault();
-        if (!event.repeat) ci.sendKeyEvent(code, true);
-        else {
-            ci.sendKeyEvent(code, false);
-            ci.sendKeyEvent(code, true);
+        if (!ci) return;
+        if (isCharacter(event) && keysOf(event.key)) {
+            event.preventDefault();
+            type(event.key);
+            return;
         }
+        const code = keyCodes[event.code];
+        if (code === undefined) return;
+        event.preventDefault();
+        if (event.repeat) sendKey(code, false);
+        sendKey(code, true);
     });
     keys.addEventListener("keyup", (event) => {
+        if (!ci || (isCharacter(event) && keysOf(event.key))) return;
         const code = keyCodes[event.code];
-        if (code === undefined || !ci) return;
+        if (code === undefined) return;
         event.preventDefault();
-        ci.sendKeyEvent(code, false);
+        sendKey(code, false);
     });
     keys.addEventListener("input", () => {
         const text = keys.value;
@@ -255,6 +289,13 @@
         boot(choice.value);
     });
     window.addEventListener("resize", fitScreen);
+    // The emulator's own failures, which it throws rather than reports.
+    window.addEventListener("error", (event) => {
+        fail(`The emulated PC failed (${event.message || event.error || "an error"}).`);
+    });
+    window.addEventListener("unhandledrejection", (event) => {
+        fail(`The emulated PC failed (${event.reason && event.reason.message ? event.reason.message : event.reason}).`);
+    });
 
     const asked = new URLSearchParams(location.search).get("pc");
     if (asked && [...choice.options].some((option) => option.value === asked)) choice.value = asked;

@@ -355,13 +355,14 @@ TEST_F(Release, SiteHoldsThePageWithTheBuildsVresComAndRelativePathsOnly)
     EXPECT_EQ(files, (std::set<std::string>{
                          "index.html", "style.css", "try.js", "vres.jsdos", "VRES.COM", "VRES.TXT",
                          "LICENSE.TXT", "emulators/LICENSE", "emulators/emulators.js",
+                         "emulators/wdosbox-x-jspi.js", "emulators/wdosbox-x-jspi.wasm",
                          "emulators/wdosbox-x.js", "emulators/wdosbox-x.wasm",
                          "emulators/wlibzip.js", "emulators/wlibzip.wasm"}));
     EXPECT_EQ(from_zip(site(), top + "VRES.COM"), program());
     EXPECT_EQ(from_zip(site(), top + "VRES.TXT"), from_zip(zip_file(), "VRES.TXT"));
     const fs::path bundle = out / "vres.jsdos";
     write_file(bundle, from_zip(site(), top + "vres.jsdos"));
-    EXPECT_EQ(from_zip(bundle, "BIN/VRES.COM"), program());
+    EXPECT_EQ(from_zip(bundle, "c-drive/BIN/VRES.COM"), program());
     EXPECT_NE(from_zip(bundle, ".jsdos/dosbox.conf").find("machine=svga_s3"), std::string::npos);
 
     const std::string page = from_zip(site(), top + "index.html");
