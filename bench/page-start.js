@@ -49,6 +49,15 @@ function tree(top) {
     return found;
 }
 
+// True for a process of the browser: its program is in chromium's folder.
+function isChromium(pid) {
+    try {
+        return fs.readlinkSync(`/proc/${pid}/exe`).includes("/chromium/");
+    } catch {
+        return false;
+    }
+}
+
 // Resident and proportional set sizes of processes, summed, in MiB.
 function memory(pids) {
     let rss = 0;
@@ -83,7 +92,7 @@ async function oneRun(address) {
         await page.waitForFunction(() => document.getElementById("report").dataset.count !== "0", null,
             { timeout: browser.stepLimitMs, polling: 10 });
         const report = Date.now() - opened;
-        const used = memory(tree(chromium.process().pid));
+        const used = memory(tree(process.pid).filter(isChromium));
         if (offsite.length > 0 || errors.length > 0) throw new Error([...offsite, ...errors].join("; "));
         return { launch, prompt, report, ...used };
     } finally {
