@@ -21,11 +21,13 @@ const tryTool = path.join(browser.sourceDir, "tools", "try");
 const startLimitMs = 240_000;
 
 // Starts tools/try as a terminal starts a command: in a process group of its
-// own, which a signal can be sent to as Ctrl-C sends it; without a display.
-function start(args) {
+// own, which a signal can be sent to as Ctrl-C sends it; without a display,
+// unless the variables given set one.
+function start(args, variables = {}) {
     const environment = { ...process.env };
     delete environment.DISPLAY;
     delete environment.WAYLAND_DISPLAY;
+    Object.assign(environment, variables);
     const child = spawn(tryTool, args, { detached: true, stdio: ["ignore", "pipe", "pipe"], env: environment });
     const run = { child, out: "", err: "" };
     child.stdout.on("data", (data) => { run.out += data; });
@@ -137,6 +139,36 @@ test("tools/try serves the page until Ctrl-C, and refuses what it cannot do", as
         } finally {
             await interrupt(run);
         }
+    });
+
+    await t.test("where there is a display, it opens the page in a browser, and ends it on Ctrl-C", async () => {
+        // A browser of its own on the PATH: it notes the address it is
+        // given, and stays until it is ended.
+        const dir = browser.workFolder("try-display");
+        const noted = path.join(dir, "opened");
+        fs.mkdirSync(path.join(dir, "bin"));
+        fs.writeFileSync(path.join(dir, "bin", "xdg-open"),
+            `#!/bin/sh\necho "$@" >> '${noted}'\nexec sleep 600\n`, { mode: 0o755 });
+        const variables = { DISPLAY: ":99", PATH: `${path.join(dir, "bin")}:${process.env.PATH}` };
+
+        const run = start([], variables);
+        try {
+            const address = await addressOf(run);
+            assert.ok(await within(10_000, () => fs.existsSync(noted)), `no browser was opened:\n${run.err}`);
+            assert.equal(fs.readFileSync(noted, "utf8"), `${address}\n`);
+        } finally {
+            await interrupt(run);
+        }
+
+        fs.rmSync(noted, { force: true });
+        const quiet = start(["--no-open"], variables);
+        try {
+            await addressOf(quiet);
+            await new Promise((resolve) => setTimeout(resolve, 500));
+        } finally {
+            await interrupt(quiet);
+        }
+        assert.equal(fs.existsSync(noted), false, "--no-open opened a browser");
     });
 
     await t.test("a port in use and bad values are refused with 64", async () => {
