@@ -229,21 +229,23 @@
             return;
         }
         ci = started;
+        // What a PC left behind prints and draws while it ends is not shown.
         const events = ci.events();
+        const current = (handler) => (...values) => {
+            if (mine === generation) handler(...values);
+        };
         const limit = setTimeout(() => {
             if (mine === generation && document.body.dataset.state === "starting") {
                 fail(`The emulated PC did not reach the DOS prompt within ${bootLimitSeconds} s.`);
             }
         }, bootLimitSeconds * 1000);
-        events.onStdout(consoleReader(() => {
+        events.onStdout(current(consoleReader(() => {
             clearTimeout(limit);
-            if (mine === generation) setState("ready", "Ready: the DOS prompt waits.");
-        }));
-        events.onFrameSize((width, height) => showFrameSize(width, height));
-        events.onFrame((rgb, rgba) => drawFrame(rgb, rgba));
-        events.onExit(() => {
-            if (mine === generation) fail("The emulated PC stopped.");
-        });
+            setState("ready", "Ready: the DOS prompt waits.");
+        })));
+        events.onFrameSize(current(showFrameSize));
+        events.onFrame(current(drawFrame));
+        events.onExit(current(() => fail("The emulated PC stopped.")));
         showFrameSize(ci.width(), ci.height());
     }
 
