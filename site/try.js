@@ -199,6 +199,11 @@
             fail("The emulator could not be loaded (emulators/emulators.js is missing or broken).");
             return;
         }
+        if (location.protocol === "file:") {
+            fail("This page runs its emulated PC only when a web server serves it (tools/try does): " +
+                "opened as a file, it may not load the PC's disk, vres.jsdos.");
+            return;
+        }
         emulators.pathPrefix = new URL("emulators/", document.baseURI).href;
         let bundle;
         try {

@@ -91,8 +91,9 @@ async function launchBrowser() {
 // A page of a fresh browser context, where every request to a host other
 // than 127.0.0.1 (from the page, its scripts or its workers) is refused and
 // recorded in offsite, and the console's errors and the page's uncaught
-// exceptions in errors.
-async function openPage(browser) {
+// exceptions in errors. With files, the page may also read local files
+// (file: addresses), which reach no host either.
+async function openPage(browser, { files = false } = {}) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, serviceWorkers: "block" });
     const offsite = [];
     const errors = [];
@@ -103,6 +104,7 @@ async function openPage(browser) {
         } catch {
             // not a URL of a host at all
         }
+        if (files && url.startsWith("file:///")) return false;
         return host !== "127.0.0.1" && !url.startsWith("data:") && !url.startsWith("blob:");
     };
     context.on("request", (request) => {

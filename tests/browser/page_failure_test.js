@@ -1,5 +1,6 @@
 // The page where its emulated PC cannot start shows a clear message, never a
-// blank page: its bundle missing, a browser without WebAssembly. And it
+// blank page: its bundle missing, the page opened as a file, a browser
+// without WebAssembly. And it
 // offers the PCs of the emulated-PC tests: the DOSBox-X rows of
 // tests/emulated-pc/pc-table, no more and no fewer. No request leaves
 // 127.0.0.1.
@@ -10,13 +11,14 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
 const { test } = require("node:test");
+const { pathToFileURL } = require("node:url");
 const browser = require("./browser.js");
 
 const [program] = process.argv.slice(2);
 
 // Loads the page and waits for it to settle; its state and message.
-async function load(chromium, address, prepare) {
-    const opened = await browser.openPage(chromium);
+async function load(chromium, address, prepare, options) {
+    const opened = await browser.openPage(chromium, options);
     if (prepare) await opened.page.addInitScript(prepare);
     await opened.page.goto(address);
     await opened.page.waitForFunction(() => document.body.dataset.state !== "starting", null,
@@ -57,6 +59,15 @@ test("the page's messages where the emulated PC cannot start, and the PCs it off
         // The one error: the browser's own line for the file it did not get.
         assert.equal(loaded.errors.length, 1, loaded.errors.join("\n"));
         assert.match(loaded.errors[0], /404/);
+        assert.deepEqual(loaded.offsite, []);
+    });
+
+    await t.test("the page opened as a file, not served", async () => {
+        const loaded = await load(chromium, pathToFileURL(path.join(site, "index.html")).href, null,
+            { files: true });
+        assert.equal(loaded.state, "failed");
+        assert.match(loaded.message, /^This page runs its emulated PC only when a web server serves it/);
+        assert.deepEqual(loaded.errors, []);
         assert.deepEqual(loaded.offsite, []);
     });
 
