@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -24,10 +25,12 @@ inline std::string version()
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
-// The three files of a release: the zip, the floppy image, the FreeDOS package.
+// The four files of a release: the zip, the floppy image, the FreeDOS
+// package, the page that runs VRES in a browser.
 inline std::vector<std::string> release_names()
 {
-    return {"vres-" + version() + ".zip", "vres-" + version() + ".img", "vres.zip"};
+    return {"vres-" + version() + ".zip", "vres-" + version() + ".img", "vres.zip",
+            "vres-" + version() + "-site.zip"};
 }
 
 // The release that the ReleaseMade tests make once for the Release checks,
@@ -38,6 +41,17 @@ inline const fs::path private_release = fs::path(WORK_DIR) / "release-077";
 inline fs::path zip_file(const fs::path& dir = shared_release) { return dir / release_names()[0]; }
 inline fs::path image(const fs::path& dir = shared_release) { return dir / release_names()[1]; }
 inline fs::path package(const fs::path& dir = shared_release) { return dir / release_names()[2]; }
+inline fs::path site(const fs::path& dir = shared_release) { return dir / release_names()[3]; }
+
+// The emulator's browser files for the page: the dist folder of the npm
+// package emulators in the build folder, where tools/setup installs it.
+inline std::string emulators_dist()
+{
+    const char* build = std::getenv("VRES_BUILD_DIR");
+    const fs::path folder = build != nullptr && *build != '\0' ? fs::path(build)
+                                                               : fs::path(SOURCE_DIR) / "build";
+    return (fs::absolute(folder) / "node_modules" / "emulators" / "dist").string();
+}
 
 // The build's programs that the release carries.
 inline std::string program() { return read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.COM"); }
@@ -47,6 +61,7 @@ inline std::vector<std::string> release_options(const fs::path& out)
 {
     return {"--program",     DOS_PROGRAM_DIR "/VRES.COM",
             "--boot-sector", DOS_PROGRAM_DIR "/DATADISK.BIN",
+            "--emulators",   emulators_dist(),
             "--out",         out.string()};
 }
 
@@ -180,10 +195,11 @@ inline Finished make_release(const fs::path& out, mode_t umask = 022, bool joine
     std::vector<std::string> command{SOURCE_DIR "/tools/release", "--allow-dirty"};
     if (joined_options) {
         command.insert(command.end(), {"--out=" + out.string(), "--boot-sector=" + boot_sector_file,
-                                       "--program=" + program_file});
+                                       "--program=" + program_file,
+                                       "--emulators=" + emulators_dist()});
     } else {
         command.insert(command.end(), {"--program", program_file, "--boot-sector", boot_sector_file,
-                                       "--out", out.string()});
+                                       "--emulators", emulators_dist(), "--out", out.string()});
     }
     return run_process({.command = command, .error_with_output = true, .umask = umask});
 }

@@ -127,7 +127,7 @@ TEST(Release, TheSameSourcesMakeTheSameFilesByteForByte)
     const fs::path again = fs::path(WORK_DIR) / "release-again";
     const Finished release = make_release(again);
     ASSERT_EQ(release.status, 0) << release.out;
-    for (const fs::path& file : {zip_file(), image(), package()}) {
+    for (const fs::path& file : {zip_file(), image(), package(), site()}) {
         SCOPED_TRACE(file.filename().string());
         const std::string first = read_file(file);
         ASSERT_FALSE(first.empty());
@@ -139,7 +139,7 @@ TEST(Release, TheSameFilesWhateverTheUmask)
 {
     ASSERT_TRUE(made(shared_release));
     ASSERT_TRUE(made(private_release));
-    for (const fs::path& file : {zip_file(), image(), package()}) {
+    for (const fs::path& file : {zip_file(), image(), package(), site()}) {
         SCOPED_TRACE(file.filename().string());
         const std::string first = read_file(file);
         ASSERT_FALSE(first.empty());
@@ -151,8 +151,9 @@ TEST(Release, TheSameFilesWhateverTheUmask)
 TEST(Release, ZipMembersStoreFixedModesUnderAPrivateUmask)
 {
     ASSERT_TRUE(made(private_release));
-    // Folders 0755 and files 0644 in the two zips.
-    for (const fs::path& zip : {zip_file(private_release), package(private_release)}) {
+    // Folders 0755 and files 0644 in the zips.
+    for (const fs::path& zip :
+         {zip_file(private_release), package(private_release), site(private_release)}) {
         SCOPED_TRACE(zip.filename().string());
         const auto modes = zip_modes(zip);
         EXPECT_GE(modes.size(), 3u);
@@ -175,6 +176,38 @@ TEST(Release, ZipMembersStoreFixedModesUnderAPrivateUmask)
     };
     for (const auto& member : expected) {
         EXPECT_TRUE(found.count(member)) << member.first << " " << member.second;
+    }
+}
+
+// The page, in a folder of its own: the build's VRES.COM to download and on
+// the emulated PC's drive C: (in the bundle), the emulator's files, and
+// only relative paths, so that any static web host serves it as it is.
+TEST(Release, SiteHoldsThePageWithTheBuildsVresComAndRelativePathsOnly)
+{
+    ASSERT_TRUE(made(shared_release));
+    const std::string top = "vres-" + version() + "-site/";
+    std::set<std::string> files;
+    for (const std::string& name : zip_names(site())) {
+        EXPECT_EQ(name.rfind(top, 0), 0u) << name;
+        if (name.back() != '/') files.insert(name.substr(top.size()));
+    }
+    EXPECT_EQ(files, (std::set<std::string>{
+                         "index.html", "style.css", "try.js", "vres.jsdos", "VRES.COM", "VRES.TXT",
+                         "LICENSE.TXT", "emulators/LICENSE", "emulators/emulators.js",
+                         "emulators/wdosbox-x-jspi.js", "emulators/wdosbox-x-jspi.wasm",
+                         "emulators/wdosbox-x.js", "emulators/wdosbox-x.wasm",
+                         "emulators/wlibzip.js", "emulators/wlibzip.wasm"}));
+    EXPECT_EQ(from_zip(site(), top + "VRES.COM"), program());
+    EXPECT_EQ(from_zip(site(), top + "VRES.TXT"), from_zip(zip_file(), "VRES.TXT"));
+    const fs::path bundle = fs::path(WORK_DIR) / "vres.jsdos";
+    write_file(bundle, from_zip(site(), top + "vres.jsdos"));
+    EXPECT_EQ(from_zip(bundle, "c-drive/BIN/VRES.COM"), program());
+    EXPECT_NE(from_zip(bundle, ".jsdos/dosbox.conf").find("machine=svga_s3"), std::string::npos);
+
+    const std::string page = from_zip(site(), top + "index.html");
+    EXPECT_NE(page.find("<title>Try VRES " + version()), std::string::npos);
+    for (const char* absolute : {"src=\"/", "href=\"/", "src=\"http", "href=\"http", "@VERSION@"}) {
+        EXPECT_EQ(page.find(absolute), std::string::npos) << absolute;
     }
 }
 

@@ -106,14 +106,16 @@ std::string lsm_date(const fs::path& package)
     return "";
 }
 
-// Every file in the three files of a release, and in the sources, is dated
-// alike, and the LSM's Entered-date is that day.
+// Every file in the four files of a release, in the sources and in the
+// page's bundle, is dated alike, and the LSM's Entered-date is that day.
 void expect_dated(const fs::path& dist, std::time_t time, const std::string& day)
 {
     const std::vector<std::string> names = release_names();
     const fs::path sources = dist / "SOURCES.ZIP";
     write_file(sources, from_zip(dist / "vres.zip", "SOURCE/VRES/SOURCES.ZIP"));
-    for (const fs::path& zip : {dist / names[0], dist / names[2], sources}) {
+    const fs::path bundle = dist / "vres.jsdos";
+    write_file(bundle, from_zip(dist / names[3], "vres-" + version() + "-site/vres.jsdos"));
+    for (const fs::path& zip : {dist / names[0], dist / names[2], dist / names[3], sources, bundle}) {
         EXPECT_EQ(zip_dates(zip), std::set<std::string>{zip_date(time)}) << zip.filename();
     }
     const auto dates = floppy_dates(read_file(dist / names[1]));

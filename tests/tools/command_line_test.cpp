@@ -26,7 +26,7 @@ void PrintTo(const Tool& tool, std::ostream* os) { *os << tool.name; }
 const std::vector<Tool> tools = {
     {"dosrun"},          {"run"},          {"test"},           {"setup"},
     {"screenshots"},     {"dosbox-batch"}, {"dosbox-x-batch"}, {"dosbox-x-batch.js"},
-    {"boot-floppy-run"}, {"release"},
+    {"boot-floppy-run"}, {"release"},      {"try"},
 };
 
 std::filesystem::path work_for(const std::string& name)
@@ -173,7 +173,7 @@ const std::vector<Refusal> refusals = {
     Refusal{"test", {"--", "-L"}, std::nullopt, "no arguments are taken, not '-L'"},
     Refusal{"test", {"--help=yes"}, std::nullopt, "--help takes no value"},
     Refusal{"setup", {"build", "emacs"}, std::nullopt,
-            "no WHAT 'emacs': build, dosbox, dosbox-x, qemu, bochs or all"},
+            "no WHAT 'emacs': build, dosbox, dosbox-x, qemu, bochs, browser or all"},
     Refusal{"setup", {"--all"}, std::nullopt, "unknown option --all"},
     Refusal{"setup", {"--version=1"}, std::nullopt, "--version takes no value"},
     Refusal{"screenshots", {"docs"}, std::nullopt, "no arguments are taken, not 'docs'"},

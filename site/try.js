@@ -1,0 +1,310 @@
+// The page's emulated PC: DOSBox-X in WebAssembly (the emulators package's
+// browser build, in emulators/) boots the bundle vres.jsdos, with the machine
+// type of the PC chosen. The screen is drawn on the canvas, the keyboard
+// goes to the PC once the screen is clicked or tapped, and the buttons type
+// their command at the prompt. Beside the screen: VRES's last report line
+// and the ERRORLEVEL that the bundle's VRES.BAT shows after it, both read
+// from what the DOS console prints, and the size of the frame the emulated
+// adapter draws.
+"use strict";
+(() => {
+    // What the bundle's DOS console prints (bundle/dosbox.conf, VRES.BAT).
+    const readyLine = /^VRES\.COM is on drive C:/;
+    const errorlevelLine = /^VRES returned ERRORLEVEL (.+)$/;
+    const promptLine = /^[A-Z]:\\[^>]*>/;
+    const bootLimitSeconds = 60;
+
+    const $ = (id) => document.getElementById(id);
+    const canvas = $("screen");
+    const keys = $("keys");
+    const choice = $("pc");
+    const buttons = [...document.querySelectorAll("button[data-command]")];
+
+    // The emulator's key codes, by KeyboardEvent.code.
+    const keyCodes = {
+        Space: 32, Quote: 39, Comma: 44, Minus: 45, Period: 46, Slash: 47, Semicolon: 59,
+        Equal: 61, BracketLeft: 91, Backslash: 92, BracketRight: 93, Backquote: 96,
+        Escape: 256, Enter: 257, Tab: 258, Backspace: 259, Insert: 260, Delete: 261,
+        ArrowRight: 262, ArrowLeft: 263, ArrowDown: 264, ArrowUp: 265, PageUp: 266,
+        PageDown: 267, Home: 268, End: 269, CapsLock: 280, ScrollLock: 281, NumLock: 282,
+        PrintScreen: 283, Pause: 284, NumpadDecimal: 330, NumpadDivide: 331,
+        NumpadMultiply: 332, NumpadSubtract: 333, NumpadAdd: 334, NumpadEnter: 335,
+        ShiftLeft: 340, ControlLeft: 341, AltLeft: 342, ShiftRight: 344, ControlRight: 345,
+        AltRight: 346,
+    };
+    for (let i = 0; i < 26; i++) keyCodes["Key" + String.fromCharCode(65 + i)] = 65 + i;
+    for (let i = 0; i < 10; i++) {
+        keyCodes["Digit" + i] = 48 + i;
+        keyCodes["Numpad" + i] = 320 + i;
+    }
+    for (let i = 1; i <= 12; i++) keyCodes["F" + i] = 289 + i;
+    const shift = keyCodes.ShiftLeft;
+
+    // The keys that type a character on a US keyboard: [code] or [shift, code].
+    const unshifted = " '-,./;=[\\]`";
+    const shifted = { "!": "1", "@": "2", "#": "3", "$": "4", "%": "5", "^": "6", "&": "7",
+        "*": "8", "(": "9", ")": "0", "_": "-", "+": "=", "{": "[", "}": "]", "|": "\\",
+        ":": ";", "\"": "'", "<": ",", ">": ".", "?": "/", "~": "`" };
+    function keysOf(character) {
+        if (/^[a-z0-9]$/.test(character)) return [character.toUpperCase().charCodeAt(0)];
+        if (/^[A-Z]$/.test(character)) return [shift, character.charCodeAt(0)];
+        if (unshifted.includes(character)) return [character.charCodeAt(0)];
+        if (shifted[character]) return [shift, shifted[character].charCodeAt(0)];
+        if (character === "\n" || character === "\r") return [keyCodes.Enter];
+        return null;
+    }
+
+    let ci = null;
+    let generation = 0;
+    let typing = Promise.resolve();
+    // Whether a Shift key of the person's keyboard is down on the PC.
+    let shiftHeld = false;
+
+    function setState(state, text) {
+        document.body.dataset.state = state;
+        $("status").textContent = text;
+        for (const button of buttons) button.disabled = state !== "ready";
+    }
+
+    // A clear message where the emulator cannot start: never a blank page.
+    function fail(text) {
+        setState("failed", "The emulated PC is not running.");
+        const message = $("message");
+        message.textContent = text;
+        message.hidden = false;
+    }
+
+    function showFrameSize(width, height) {
+        if (!width || !height) return;
+        $("frame").textContent = `${width}×${height}`;
+        if (canvas.width !== width || canvas.height !== height) {
+            canvas.width = width;
+            canvas.height = height;
+        }
+        fitScreen();
+    }
+
+    // As wide as the page allows: by whole multiples of the frame where
+    // there is room for two or more, never blurred (the stylesheet scales
+    // pixels as pixels).
+    function fitScreen() {
+        const room = canvas.parentElement.clientWidth;
+        const fit = room / canvas.width;
+        const scale = fit >= 2 ? Math.min(3, Math.floor(fit)) : fit;
+        canvas.style.width = `${canvas.width * scale}px`;
+        canvas.style.height = `${canvas.height * scale}px`;
+    }
+
+    function drawFrame(rgb, rgba) {
+        const width = canvas.width;
+        const height = canvas.height;
+        const image = new ImageData(width, height);
+        const pixels = image.data;
+        if (rgba) {
+            pixels.set(rgba.subarray(0, pixels.length));
+        } else if (rgb) {
+            for (let from = 0, to = 0; to < pixels.length && from < rgb.length; from += 3, to += 4) {
+                pixels[to] = rgb[from];
+                pixels[to + 1] = rgb[from + 1];
+                pixels[to + 2] = rgb[from + 2];
+                pixels[to + 3] = 255;
+            }
+        } else {
+            return;
+        }
+        canvas.getContext("2d").putImageData(image, 0, 0);
+    }
+
+    // The console's lines, without colour codes: the last non-empty line
+    // before VRES.BAT's ERRORLEVEL line is VRES's report.
+    function consoleReader(onReady) {
+        let pending = "";
+        let lastLine = "";
+        let ready = false;
+        return (text) => {
+            pending += text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, "");
+            const lines = pending.split(/\r?\n/);
+            pending = lines.pop();
+            for (const line of lines) {
+                const errorlevel = errorlevelLine.exec(line);
+                if (errorlevel) {
+                    const report = $("report");
+                    report.textContent = lastLine;
+                    report.dataset.count = String(Number(report.dataset.count) + 1);
+                    $("errorlevel").textContent = errorlevel[1];
+                } else if (line.trim() !== "" && !promptLine.test(line)) {
+                    lastLine = line.trim();
+                }
+                if (!ready && readyLine.test(line)) {
+                    ready = true;
+                    onReady();
+                }
+            }
+        };
+    }
+
+    const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+    // Keys reach the PC in the order they come, each after the last: a
+    // character typed takes a moment, and an Enter must not pass it.
+    function enqueue(action) {
+        typing = typing.then(action).catch(() => {});
+        return typing;
+    }
+
+    // Sends a key of the person's keyboard, pressed or let go.
+    function sendKey(code, pressed) {
+        return enqueue(() => {
+            if (!ci) return;
+            if (code === shift || code === keyCodes.ShiftRight) shiftHeld = pressed;
+            ci.sendKeyEvent(code, pressed);
+        });
+    }
+
+    // Types text at the prompt, key by key ("\n" is Enter), after what is
+    // being typed already. Shift goes down for the characters that need it,
+    // and up for those that do not while the person holds it.
+    function type(text) {
+        return enqueue(async () => {
+            for (const character of text) {
+                const codes = keysOf(character);
+                if (!codes || !ci) continue;
+                const key = codes[codes.length - 1];
+                const shiftChange = (codes.length === 2) !== shiftHeld;
+                if (shiftChange) ci.sendKeyEvent(shift, !shiftHeld);
+                ci.sendKeyEvent(key, true);
+                await pause(20);
+                ci.sendKeyEvent(key, false);
+                if (shiftChange) ci.sendKeyEvent(shift, shiftHeld);
+                await pause(20);
+            }
+        });
+    }
+
+    async function boot(machine) {
+        const mine = ++generation;
+        const old = ci;
+        ci = null;
+        setState("starting", `Starting the emulated PC: ${choice.selectedOptions[0].textContent}…`);
+        $("message").hidden = true;
+        for (const id of ["report", "errorlevel", "frame"]) $(id).textContent = "none yet";
+        $("report").dataset.count = "0";
+        if (old) await old.exit().catch(() => {});
+
+        if (typeof WebAssembly !== "object") {
+            fail("This browser cannot run the emulated PC: it has no WebAssembly.");
+            return;
+        }
+        if (typeof emulators !== "object") {
+            fail("The emulator could not be loaded (emulators/emulators.js is missing or broken).");
+            return;
+        }
+        if (location.protocol === "file:") {
+            fail("This page runs its emulated PC only when a web server serves it (tools/try does): " +
+                "opened as a file, it may not load the PC's disk, vres.jsdos.");
+            return;
+        }
+        emulators.pathPrefix = new URL("emulators/", document.baseURI).href;
+        let bundle;
+        try {
+            const response = await fetch("vres.jsdos");
+            if (!response.ok) throw new Error(`HTTP ${response.status}`);
+            bundle = new Uint8Array(await response.arrayBuffer());
+        } catch (error) {
+            fail(`The emulated PC's disk, vres.jsdos, could not be loaded (${error.message}).`);
+            return;
+        }
+        let started;
+        try {
+            const config = await emulators.bundleConfig(bundle);
+            if (!config) throw new Error("the bundle has no dosbox.conf");
+            config.dosboxConf = config.dosboxConf.replace(/^machine=.*$/m, `machine=${machine}`);
+            const updated = await emulators.bundleUpdateConfig(bundle, config);
+            // DOSBox-X's build for WebAssembly's promise integration where the
+            // browser has it: its other build, whose stack is unwound by
+            // code of its own, fails now and then as it writes to the console.
+            started = await (typeof WebAssembly.Suspending === "function"
+                ? emulators.dosboxXJspiWorker(updated) : emulators.dosboxXWorker(updated));
+        } catch (error) {
+            fail(`The emulated PC did not start (${error && error.message ? error.message : error}).`);
+            return;
+        }
+        if (mine !== generation) {
+            started.exit().catch(() => {});
+            return;
+        }
+        ci = started;
+        // What a PC left behind prints and draws while it ends is not shown.
+        const events = ci.events();
+        const current = (handler) => (...values) => {
+            if (mine === generation) handler(...values);
+        };
+        const limit = setTimeout(() => {
+            if (mine === generation && document.body.dataset.state === "starting") {
+                fail(`The emulated PC did not reach the DOS prompt within ${bootLimitSeconds} s.`);
+            }
+        }, bootLimitSeconds * 1000);
+        events.onStdout(current(consoleReader(() => {
+            clearTimeout(limit);
+            setState("ready", "Ready: the DOS prompt waits.");
+        })));
+        events.onFrameSize(current(showFrameSize));
+        events.onFrame(current(drawFrame));
+        events.onExit(current(() => fail("The emulated PC stopped.")));
+        showFrameSize(ci.width(), ci.height());
+    }
+
+    // The keyboard: a character as the person's keyboard layout types it;
+    // any other key (Enter, the arrows, Ctrl, ...) as it is pressed and let
+    // go; what a phone's keyboard types (no key codes), character by
+    // character.
+    const isCharacter = (event) => event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey;
+    keys.addEventListener("keydown", (event) => {
+        if (!ci) return;
+        if (isCharacter(event) && keysOf(event.key)) {
+            event.preventDefault();
+            type(event.key);
+            return;
+        }
+        const code = keyCodes[event.code];
+        if (code === undefined) return;
+        event.preventDefault();
+        if (event.repeat) sendKey(code, false);
+        sendKey(code, true);
+    });
+    keys.addEventListener("keyup", (event) => {
+        if (!ci || (isCharacter(event) && keysOf(event.key))) return;
+        const code = keyCodes[event.code];
+        if (code === undefined) return;
+        event.preventDefault();
+        sendKey(code, false);
+    });
+    keys.addEventListener("input", () => {
+        const text = keys.value;
+        keys.value = "";
+        if (text) type(text);
+    });
+    keys.addEventListener("focus", () => document.body.classList.add("typing"));
+    keys.addEventListener("blur", () => document.body.classList.remove("typing"));
+    canvas.addEventListener("click", () => keys.focus());
+
+    for (const button of buttons) {
+        button.addEventListener("click", () => type(button.dataset.command + "\n"));
+    }
+    choice.addEventListener("change", () => {
+        history.replaceState(null, "", `?pc=${choice.value}`);
+        boot(choice.value);
+    });
+    window.addEventListener("resize", fitScreen);
+    // The emulator's own failures, which it throws rather than reports.
+    window.addEventListener("error", (event) => {
+        fail(`The emulated PC failed (${event.message || event.error || "an error"}).`);
+    });
+    window.addEventListener("unhandledrejection", (event) => {
+        fail(`The emulated PC failed (${event.reason && event.reason.message ? event.reason.message : event.reason}).`);
+    });
+
+    const asked = new URLSearchParams(location.search).get("pc");
+    if (asked && [...choice.options].some((option) => option.value === asked)) choice.value = asked;
+    boot(choice.value);
+})();
