@@ -150,7 +150,7 @@ inline std::vector<ProgramRun> run_on_boot_floppy(const std::string& pc,
     }
     const std::filesystem::path made = folder.path / "make-boot-floppy.log";
     const int make_status = run_command(
-        "'" SOURCE_DIR "/tests/pc/make-boot-floppy' " + std::string(hostile ? "--hostile " : "") +
+        "'" SOURCE_DIR "/tools/make-boot-floppy' " + std::string(hostile ? "--hostile " : "") +
             "'" DOS_PROGRAM_DIR "/BOOTRUN.BIN' '" + image.string() + "' " + programs,
         made);
     EXPECT_EQ(make_status, 0) << read_file(made);
