@@ -72,7 +72,11 @@ const std::vector<ToolCase> dos_program_runs = {
     ToolCase{"dosrun", {"--pc", "dosbox-x", "400", "--machine", "cga"}, limit, 3, report("200"), ""},
     ToolCase{"dosrun", {"--pc=dosbox-x", "--cpu", "8086", "350"}, limit, 2,
              not_386_text("\n"), ""},
-    // A limit no emulator can keep: the run fails, and says after how long.
+    // A limit no emulator can keep: the run fails, says after how long, and
+    // that the emulator had shown or logged nothing by then (in those words,
+    // and nothing of the shell's own about the emulator's end).
+    ToolCase{"dosrun", {"350"}, "0.01", 125, "",
+             "dosrun: DOSBox did not finish within 0.01 s; its log is empty\n"},
     ToolCase{"dosrun", {"350", "--pc", "qemu"}, "0.01", 125, "",
              "dosrun: QEMU did not finish within 0.01 s; COM1 showed nothing\n"},
     ToolCase{"dosrun", {"350", "--pc", "bochs"}, "0.01", 125, "",

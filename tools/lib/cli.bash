@@ -9,7 +9,7 @@
 #
 #   main() {
 #       local ...
-#       # shellcheck source=tools/lib/cli.bash
+#       # shellcheck source=lib/cli.bash
 #       source "$(dirname "$(readlink -f "$0")")/lib/cli.bash" NAME
 #       ...
 #   }
