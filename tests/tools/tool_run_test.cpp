@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,5 +98,38 @@ const std::vector<ToolCase> host_program_runs = {
 
 INSTANTIATE_TEST_SUITE_P(DosRuns, ToolRunCase, testing::ValuesIn(dos_program_runs));
 INSTANTIATE_TEST_SUITE_P(HostRuns, ToolRunCase, testing::ValuesIn(host_program_runs));
+
+}  // namespace
+
+namespace {
+
+// tools/make-boot-floppy refuses programs that do not fit below segment
+// 2000h, found only as it lays them out: the image given is left as it was,
+// and nothing else is left beside it.
+TEST(MakeBootFloppy, LeavesTheImageAsItWasWhereItRefusesThePrograms)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(WORK_DIR) / "make-boot-floppy-too-large";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "out");
+    std::ofstream(folder / "RUNNER.BIN", std::ios::binary) << std::string(512, '\x90');
+    std::ofstream(folder / "BIG.COM", std::ios::binary) << std::string(60000, '\xC3');
+    const fs::path image = folder / "out" / "floppy.img";
+    std::ofstream(image, std::ios::binary) << "the last image";
+
+    const std::string big = (folder / "BIG.COM").string();
+    const ToolRun run = run_tool("make-boot-floppy",
+                                 {(folder / "RUNNER.BIN").string(), image.string(), big, " 1", big, ""},
+                                 std::nullopt, folder / "run");
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "make-boot-floppy: the programs do not fit below segment 2000h; see 'tools/make-boot-floppy "
+              "--help'\n");
+    EXPECT_EQ(file_text(image), "the last image");
+    for (const auto& entry : fs::directory_iterator(folder / "out")) {
+        if (entry.path() != image) ADD_FAILURE() << entry.path().filename() << " is left beside the image";
+    }
+}
 
 }  // namespace
