@@ -227,11 +227,9 @@ const std::vector<Refusal> refusals = {
     Refusal{"make-boot-floppy", {tools_dir + "/lib/machines", "a.img", tools_dir + "/no-such.com", ""},
             std::nullopt, "no program " + tools_dir + "/no-such.com"},
     // After "--", a word that starts with "-" is an operand: here a tail.
-    Refusal{"make-boot-floppy", {"--", tools_dir + "/lib/machines", "a.img", tools_dir + "/run",
-                                 "-" + std::string(126, 'x')},
+    Refusal{"make-boot-floppy", {"--", "R.BIN", "A.IMG", "P.COM", "-" + std::string(126, 'x')},
             std::nullopt, "a tail holds at most 126 characters"},
-    Refusal{"make-boot-floppy", {tools_dir + "/lib/machines", "a.img", tools_dir + "/run", " 1\r2"},
-            std::nullopt, "a tail holds no CR"},
+    Refusal{"make-boot-floppy", {"R.BIN", "A.IMG", "P.COM", " 1\r2"}, std::nullopt, "a tail holds no CR"},
     Refusal{"make-boot-floppy", {tools_dir + "/lib/machines", tools_dir}, std::nullopt,
             "the image " + tools_dir + " is a folder"},
     Refusal{"release", {"--help=yes"}, std::nullopt, "--help takes no value"},
@@ -278,7 +276,7 @@ const std::vector<MachineSetting> machine_settings = {
 // and processors than the real one: each tool's --help lists, and each
 // refusal names, what the data offers, so that a new machine type is one
 // line of data.
-TEST(MachineTypes, HelpAndRefusalsShowWhatToolsLibMachinesOffers)
+TEST(MachineTypeData, HelpAndRefusalsShowWhatToolsLibMachinesOffers)
 {
     namespace fs = std::filesystem;
     const fs::path copy = fs::path(WORK_DIR) / "machine-types";
@@ -319,7 +317,7 @@ TEST(MachineTypes, HelpAndRefusalsShowWhatToolsLibMachinesOffers)
 }
 
 // The real data offers something for each setting that a tool takes.
-TEST(MachineTypes, ToolsLibMachinesOffersEachSettingThatAToolTakes)
+TEST(MachineTypeData, OffersEachSettingThatAToolTakes)
 {
     for (const auto& c : machine_settings) {
         EXPECT_FALSE(offered(c.pc, c.setting).empty()) << c.pc << " " << c.setting;

@@ -29,8 +29,7 @@ struct LongPaths {
 
 void PrintTo(const LongPaths& c, std::ostream* os)
 {
-    *os << "TMPDIR " << c.temporary << " VRES_BUILD_DIR " << c.build << ": dosrun --pc " << c.pc
-        << " 350";
+    *os << "TMPDIR " << c.temporary << ", VRES_BUILD_DIR " << c.build << ": --pc " << c.pc << " 350";
 }
 
 // The path top/name, made exactly length characters long by folders of x
@@ -52,9 +51,9 @@ fs::path tests_build_folder()
     return given != nullptr ? fs::absolute(given) : fs::path(SOURCE_DIR) / "build";
 }
 
-class LongPathRun : public testing::TestWithParam<LongPaths> {};
+class Dosrun : public testing::TestWithParam<LongPaths> {};
 
-TEST_P(LongPathRun, PrintsVresReportAndLeavesNothing)
+TEST_P(Dosrun, PrintsTheReportAndLeavesNothing)
 {
     const LongPaths& c = GetParam();
     // A folder of the case's own under /tmp, where 40 characters is room
@@ -106,6 +105,6 @@ std::vector<LongPaths> long_path_runs()
     return runs;
 }
 
-INSTANTIATE_TEST_SUITE_P(LongPaths, LongPathRun, testing::ValuesIn(long_path_runs()));
+INSTANTIATE_TEST_SUITE_P(LongPaths, Dosrun, testing::ValuesIn(long_path_runs()));
 
 }  // namespace

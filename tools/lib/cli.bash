@@ -46,13 +46,13 @@ declare -ga temporary_folders=()
 # pcjr"); a line that grows longer than 78 characters goes on below, aligned
 # with the text of its option or its table row.
 show_usage() {
-    local line words indent
+    local line words indent start rest
     sed -n '2,/^[^#]/{/^#/!q; s/^# \{0,1\}//; p}' "$root/tools/$tool" |
         while IFS= read -r line; do
             if [[ "$line" =~ ^(.*)\{([a-z-]+)\ ([a-z]+)\}(.*)$ ]]; then
                 offered_for words "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}"
                 words=("${words[0]} (the default)" "${words[@]:1}")
-                local start="${BASH_REMATCH[1]}" rest="${BASH_REMATCH[4]}"
+                start="${BASH_REMATCH[1]}" rest="${BASH_REMATCH[4]}"
                 # The column after the option's name (or the row's first
                 # word) and two spaces or more; otherwise the line's indent.
                 [[ "$start" =~ ^(\ *[^ ]([^ ]|\ [^ ])*\ \ +) ]] || [[ "$start" =~ ^(\ *) ]]
@@ -244,8 +244,12 @@ build_in_lock() {
 #   temporary_folder FOLDER STATUS [IN]
 temporary_folder() {
     local in="${3:-${TMPDIR:-/tmp}}" made
-    made="$(mktemp -d -p "$in" "$tool.XXXXXXXXXX" 2> /dev/null)" ||
-        { echo "$tool: no temporary folder can be made in $in" >&2; exit "$2"; }
+    # mktemp's message ends with the system's reason (File name too long,
+    # Permission denied): the one line says it.
+    if ! made="$(mktemp -d -p "$in" "$tool.XXXXXXXXXX" 2>&1)"; then
+        echo "$tool: no temporary folder can be made in $in: ${made##*: }" >&2
+        exit "$2"
+    fi
     temporary_folders+=("$made")
     printf -v "$1" '%s' "$made"
 }
