@@ -227,7 +227,7 @@ const std::vector<Refusal> refusals = {
     Refusal{"make-boot-floppy", {tools_dir + "/lib/machines", "a.img", tools_dir + "/no-such.com", ""},
             std::nullopt, "no program " + tools_dir + "/no-such.com"},
     // After "--", a word that starts with "-" is an operand: here a tail.
-    Refusal{"make-boot-floppy", {"--", "R.BIN", "A.IMG", "P.COM", "-" + std::string(126, 'x')},
+    Refusal{"make-boot-floppy", {"--", "R", "I", "P", "-" + std::string(126, 'x')},
             std::nullopt, "a tail holds at most 126 characters"},
     Refusal{"make-boot-floppy", {"R.BIN", "A.IMG", "P.COM", " 1\r2"}, std::nullopt, "a tail holds no CR"},
     Refusal{"make-boot-floppy", {tools_dir + "/lib/machines", tools_dir}, std::nullopt,
