@@ -27,7 +27,10 @@
 # works. A tool's usage is its header comment, the comment lines after the
 # first line of the file, the first of them "Usage: tools/NAME ...". The
 # functions hand their results back on standard output, or through the
-# names of the caller's variables that they are given.
+# names of the caller's variables that they are given (printf -v, read -a:
+# a name the function keeps a local of its own under would be that local).
+# The one state they share is the list of temporary folders, which the EXIT
+# trap reads after main has returned.
 
 # Every tool runs with unset variables as errors, and a pipeline failing
 # where any of its commands fails.
@@ -159,6 +162,7 @@ check_offered() {
 # Sets the variable named LIMIT to VRES_EMULATOR_TIMEOUT, a positive number
 # of seconds, or to 60 when it is not set; refuses anything else (empty, 0,
 # -1, abc, 1m).
+#   emulator_time_limit LIMIT
 emulator_time_limit() {
     local given="${VRES_EMULATOR_TIMEOUT-60}"
     if ! [[ "$given" =~ ^([0-9]+\.?[0-9]*|\.[0-9]+)$ ]] || ! [[ "$given" =~ [1-9] ]]; then
@@ -171,6 +175,7 @@ emulator_time_limit() {
 # build/ in the source tree. The presets' folders go in it (dos, default,
 # sanitize), and so do the npm packages (node_modules), the logs and the
 # locks.
+#   find_build_folder BUILD
 find_build_folder() {
     if [ -n "${VRES_BUILD_DIR+set}" ]; then
         [ -n "$VRES_BUILD_DIR" ] || refuse "VRES_BUILD_DIR must name a folder, not ''"
