@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -131,5 +132,65 @@ TEST(MakeBootFloppy, LeavesTheImageAsItWasWhereItRefusesThePrograms)
         if (entry.path() != image) ADD_FAILURE() << entry.path().filename() << " is left beside the image";
     }
 }
+
+}  // namespace
+
+namespace {
+
+// An emulator that ignores SIGTERM and shows nothing, as one may hang: each
+// emulator tool ends it at its limit (SIGKILL a second after SIGTERM, which
+// timeout sends to itself too), says in its own words that it showed or
+// logged nothing, and no shell's job message ("Killed") follows.
+struct Hang {
+    std::string tool;
+    std::string emulator;  // the program that the tool starts, found on PATH
+    std::vector<std::string> arguments;
+    std::string err;
+};
+
+void PrintTo(const Hang& c, std::ostream* os) { *os << c.tool << " with a hung " << c.emulator; }
+
+class HungEmulator : public testing::TestWithParam<Hang> {};
+
+TEST_P(HungEmulator, EndsItAtTheLimitAndSaysItShowedNothing)
+{
+    namespace fs = std::filesystem;
+    const Hang& c = GetParam();
+    const fs::path folder = fs::path(WORK_DIR) / ("hung-" + c.emulator);
+    fs::remove_all(folder);
+    fs::create_directories(folder / "bin");
+    fs::create_directories(folder / "c");
+    const fs::path fake = folder / "bin" / c.emulator;
+    std::ofstream(fake) << "#!/bin/sh\ntrap '' TERM\nsleep 30\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    std::ofstream(folder / "c" / "RUN.BAT", std::ios::binary) << "@ECHO OFF\r\n";
+    std::ofstream(folder / "floppy.img", std::ios::binary) << std::string(1474560, '\0');
+
+    std::vector<std::string> command{tool_path(c.tool)};
+    for (const auto& argument : c.arguments) {
+        command.push_back(argument == "DIR"     ? (folder / "c").string()
+                          : argument == "BATCH" ? (folder / "c" / "RUN.BAT").string()
+                          : argument == "IMAGE" ? (folder / "floppy.img").string()
+                                                : argument);
+    }
+    const char* path = std::getenv("PATH");
+    const ToolRun run = run_tool(ToolLaunch{
+        command, "0.2", {"PATH=" + (folder / "bin").string() + ":" + (path ? path : "")}, folder / "run"});
+    EXPECT_EQ(run.status, 124);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    EmulatorTools, HungEmulator,
+    testing::Values(
+        Hang{"dosbox-batch", "dosbox", {"DIR", "BATCH"},
+             "dosbox-batch: DOSBox did not finish within 0.2 s; its log is empty\n"},
+        Hang{"dosbox-x-batch", "node", {"DIR", "RUN.BAT"},
+             "dosbox-x-batch: DOSBox-X did not finish within 0.2 s; its console showed nothing\n"},
+        Hang{"boot-floppy-run", "qemu-system-i386", {"--pc", "qemu", "IMAGE"},
+             "boot-floppy-run: QEMU did not finish within 0.2 s; COM1 showed nothing\n"}));
+// clang-format on
 
 }  // namespace
