@@ -76,10 +76,9 @@ const std::vector<ToolCase> dos_program_runs = {
     ToolCase{"dosrun", {"--pc=dosbox-x", "--cpu", "8086", "350"}, limit, 2,
              not_386_text("\n"), ""},
     // A limit no emulator can keep: the run fails, says after how long, and
-    // that the emulator had shown or logged nothing by then (in those words,
-    // and nothing of the shell's own about the emulator's end).
-    ToolCase{"dosrun", {"350"}, "0.01", 125, "",
-             "dosrun: DOSBox did not finish within 0.01 s; its log is empty\n"},
+    // that the emulator had shown nothing by then. (DOSBox may take SIGTERM
+    // only once its batch has run, and log it all: HungEmulator below holds
+    // its words for an empty log.)
     ToolCase{"dosrun", {"350", "--pc", "qemu"}, "0.01", 125, "",
              "dosrun: QEMU did not finish within 0.01 s; COM1 showed nothing\n"},
     ToolCase{"dosrun", {"350", "--pc", "bochs"}, "0.01", 125, "",
@@ -148,11 +147,11 @@ struct Hang {
     std::string err;
 };
 
-void PrintTo(const Hang& c, std::ostream* os) { *os << c.tool << " with a hung " << c.emulator; }
+void PrintTo(const Hang& c, std::ostream* os) { *os << c.tool; }
 
 class HungEmulator : public testing::TestWithParam<Hang> {};
 
-TEST_P(HungEmulator, EndsItAtTheLimitAndSaysItShowedNothing)
+TEST_P(HungEmulator, IsEndedAtTheLimitAndSaidToHaveShownNothing)
 {
     namespace fs = std::filesystem;
     const Hang& c = GetParam();
