@@ -1,8 +1,8 @@
 // tools/dosrun on each emulated PC with TMPDIR and the build folder
 // (VRES_BUILD_DIR) 40 to 250 characters long, among them the lengths at
 // which the emulators' fixed-size buffers once overflowed (DOSBox mounting a
-// folder of 239 characters or more, Bochs given files 137 to 155 characters
-// deep): VRES's exact report, nothing else, and nothing left in TMPDIR.
+// folder of 239 characters or more, Bochs with TMPDIR 137 to 155 characters
+// long): VRES's exact report, nothing else, and nothing left in TMPDIR.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -95,7 +95,10 @@ std::vector<LongPaths> long_path_runs()
         std::string count;
     };
     const Pc pcs[] = {{"dosbox", 0, "350"}, {"dosbox-x", 0, "350"}, {"qemu", 3, "400"}, {"bochs", 3, "400"}};
-    const std::pair<std::size_t, std::size_t> lengths[] = {{40, 250}, {140, 240}, {250, 140}};
+    // TMPDIR where Bochs aborted (137 to 155) and the longest build folder;
+    // TMPDIR where DOSBox aborted (222 and more: its drive C: 17 deeper) and
+    // a short build folder.
+    const std::pair<std::size_t, std::size_t> lengths[] = {{140, 250}, {250, 40}};
     std::vector<LongPaths> runs;
     for (const auto& pc : pcs) {
         for (const auto& [temporary, build] : lengths) {
