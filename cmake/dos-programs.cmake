@@ -66,7 +66,7 @@ set_target_properties(HOSTILE PROPERTIES SUFFIX ".COM" LINK_DEPENDS "${DOS_LINKE
 target_link_options(HOSTILE PRIVATE "-T${DOS_LINKER_SCRIPT}")
 
 # A test aid: the boot sector and runner of the boot floppy that stands in
-# for DOS on QEMU and Bochs (tests/pc/make-boot-floppy makes the floppy).
+# for DOS on QEMU and Bochs (tools/make-boot-floppy makes the floppy).
 add_executable(BOOTRUN tests/dos-aids/boot_runner.S tests/dos-aids/hostile_video_bios.S)
 set_target_properties(BOOTRUN PROPERTIES SUFFIX ".BIN")
 target_link_options(BOOTRUN PRIVATE -Wl,-Ttext=0x7C00 -Wl,--oformat=binary -Wl,-e,boot)

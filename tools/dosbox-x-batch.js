@@ -8,10 +8,9 @@
 // timeout: the emulator runs on this process's own thread, so no timer of its
 // own can stop a hang.
 //
-//   --machine TYPE   DOSBox-X's machine type: svga_s3 (the default), ega,
-//                    cga, hercules, mda, mcga, tandy or pcjr
+//   --machine TYPE   DOSBox-X's machine type: {dosbox-x machine}
 //                    (tools/lib/machines)
-//   --cpu TYPE       DOSBox-X's cputype: auto (the default), 8086, 286 or 386
+//   --cpu TYPE       DOSBox-X's cputype: {dosbox-x cpu}
 //   --console FILE   also write all that the console shows to FILE, as it
 //                    comes
 //   --screenshot PNG once the console has shown the text of --after, wait a
@@ -46,12 +45,40 @@ function refuse(message) {
 // "a", "a or b", "a, b or c", as the bash tools say it.
 const either = (words) => words.length < 2 ? words.join("") : `${words.slice(0, -1).join(", ")} or ${words.at(-1)}`;
 
-// What tools/lib/machines offers on DOSBox-X for a setting, its default first.
-function offered(setting) {
+// What tools/lib/machines offers on an emulated PC for a setting, its default first.
+function offered(pc, setting) {
     const line = fs.readFileSync(path.join(root, "tools", "lib", "machines"), "utf8").split("\n")
         .map((text) => text.trim().split(/\s+/))
-        .find((words) => words[0] === "dosbox-x" && words[1] === setting);
+        .find((words) => words[0] === pc && words[1] === setting);
     return line.slice(2);
+}
+
+// The usage: this file's header comment, without its comment signs, a
+// {PC SETTING} in a line replaced by what tools/lib/machines offers, a line
+// longer than 78 characters broken as the bash tools' show_usage breaks it.
+function usage() {
+    const text = fs.readFileSync(__filename, "utf8").split("\n").slice(1);
+    const comment = text.slice(0, text.findIndex((line) => !line.startsWith("//")))
+        .map((line) => line.replace(/^\/\/ ?/, ""));
+    return comment.map((line) => {
+        const found = /^(.*)\{([a-z-]+) ([a-z]+)\}(.*)$/.exec(line);
+        if (!found) return line;
+        const [, start, pc, setting, rest] = found;
+        const words = offered(pc, setting);
+        const list = either([`${words[0]} (the default)`, ...words.slice(1)]) + rest;
+        const indent = (/^( *[^ ](?:[^ ]| [^ ])*  +)/.exec(start) ?? /^( *)/.exec(start))[1].length;
+        const lines = [];
+        let shown = start;
+        for (const word of list.split(" ").filter((w) => w !== "")) {
+            if (/[^ ]/.test(shown) && shown.length + 1 + word.length > 78) {
+                lines.push(shown.replace(/ $/, ""));
+                shown = " ".repeat(indent);
+            }
+            if (/[^ ]$/.test(shown)) shown += " ";
+            shown += word;
+        }
+        return [...lines, shown].join("\n");
+    }).join("\n") + "\n";
 }
 
 // The command line, the GNU way: options anywhere, "--" ends them, a value
@@ -76,9 +103,7 @@ for (const token of tokens.filter((t) => t.kind === "option")) {
     if (type === "boolean" && token.inlineValue) refuse(`${token.rawName} takes no value`);
 }
 if (values.help) {
-    const text = fs.readFileSync(__filename, "utf8").split("\n").slice(1);
-    const comment = text.slice(0, text.findIndex((line) => !line.startsWith("//")));
-    process.stdout.write(comment.map((line) => line.replace(/^\/\/ ?/, "")).join("\n") + "\n");
+    process.stdout.write(usage());
     process.exit(0);
 }
 if (values.version) {
@@ -87,7 +112,7 @@ if (values.version) {
 }
 const options = { machine: "svga_s3", cpu: "auto", ...values };
 for (const [option, setting] of [["machine", "machine"], ["cpu", "cpu"]]) {
-    const words = offered(setting);
+    const words = offered("dosbox-x", setting);
     if (!words.includes(options[option])) {
         refuse(`--${option} takes ${either(words)} on DOSBox-X, not '${options[option]}'`);
     }

@@ -2,7 +2,7 @@
 // emulated PCs whose video BIOS is real ROM code (QEMU with SeaBIOS, Bochs).
 // 8086 code, but for the hostile mode, which needs an 80386.
 //
-// The floppy (made by tests/pc/make-boot-floppy):
+// The floppy (made by tools/make-boot-floppy):
 //   offset 0        this boot sector; the word at 0x1FC is the number of
 //                   sectors after it to load
 //   offset 0x200    the runner, the rest of this file
@@ -25,7 +25,7 @@
 // and after the last program "=== end", then the runner ends the emulator:
 // port 0xF4 (QEMU's isa-debug-exit) and "Shutdown" to port 0x8900 (Bochs).
 //
-// Hostile mode (a byte 1 at offset 0x1FB, make-boot-floppy --hostile): INT 10h
+// Hostile mode (a byte 1 at offset 0x1FB, tools/make-boot-floppy --hostile): INT 10h
 // goes through tests/dos-aids/hostile_video_bios.S, which changes what a video
 // BIOS may change, and each program starts with interrupts held and the upper
 // half of ESP set, as DOS allows. A program that ends with interrupts enabled

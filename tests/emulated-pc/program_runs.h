@@ -143,7 +143,7 @@ inline std::vector<ProgramRun> run_on_boot_floppy(const std::string& pc,
 {
     const TestFolder folder("boot-floppy-" + pc);
     const std::filesystem::path image = folder.path / "floppy.img";
-    std::vector<std::string> make{SOURCE_DIR "/tests/pc/make-boot-floppy"};
+    std::vector<std::string> make{SOURCE_DIR "/tools/make-boot-floppy"};
     if (hostile) make.push_back("--hostile");
     make.insert(make.end(), {DOS_PROGRAM_DIR "/BOOTRUN.BIN", image.string()});
     for (const ProgramStep& step : steps) {

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/tools/case_name.h"
+#include "tests/tools/machine_types.h"
 #include "tests/tools/spawned_tool.h"
 
 namespace {
@@ -26,7 +29,7 @@ void PrintTo(const Tool& tool, std::ostream* os) { *os << tool.name; }
 const std::vector<Tool> tools = {
     {"dosrun"},          {"run"},          {"test"},           {"setup"},
     {"screenshots"},     {"dosbox-batch"}, {"dosbox-x-batch"}, {"dosbox-x-batch.js"},
-    {"boot-floppy-run"}, {"release"},      {"try"},
+    {"boot-floppy-run"}, {"make-boot-floppy"}, {"release"},      {"try"},
 };
 
 std::filesystem::path work_for(const std::string& name)
@@ -90,9 +93,8 @@ class Refused : public testing::TestWithParam<Refusal> {};
 TEST_P(Refused, ExitsSixtyFour)
 {
     const Refusal& c = GetParam();
-    std::string name = c.tool + "-" + c.timeout.value_or("unset");
-    for (const auto& variable : c.environment) name += "-" + variable.substr(0, 20);
-    for (const auto& argument : c.arguments) name += "-" + argument.substr(0, 20);
+    // A folder of the case's own: its index in the table names it.
+    const std::string name = c.tool + "-" + testing::UnitTest::GetInstance()->current_test_info()->name();
     std::vector<std::string> command{tool_path(c.tool)};
     command.insert(command.end(), c.arguments.begin(), c.arguments.end());
     const ToolRun run = run_tool(ToolLaunch{command, c.timeout, c.environment, work_for(name)});
@@ -107,11 +109,12 @@ const std::string kinds =
     "ega-with-mda, cga-with-ega-mono or ega-mono-with-cga, not ";
 // The machine types and processors of tools/lib/machines, as every tool names them.
 const std::string dosbox_machines =
-    "--machine takes svga_s3, ega, cga, hercules, tandy or pcjr on DOSBox, not ";
+    "--machine takes " + either(offered("dosbox", "machine")) + " on DOSBox, not ";
 const std::string dosbox_x_machines =
-    "--machine takes svga_s3, ega, cga, hercules, mda, mcga, tandy or pcjr on DOSBox-X, not ";
-const std::string dosbox_x_cpus = "--cpu takes auto, 8086, 286 or 386 on DOSBox-X, not ";
+    "--machine takes " + either(offered("dosbox-x", "machine")) + " on DOSBox-X, not ";
+const std::string dosbox_x_cpus = "--cpu takes " + either(offered("dosbox-x", "cpu")) + " on DOSBox-X, not ";
 const std::string tools_dir = SOURCE_DIR "/tools";
+const std::string floppy_operands = "RUNNER and IMAGE are needed, then a PROGRAM and a TAIL for each program";
 
 // clang-format off
 const std::vector<Refusal> refusals = {
@@ -213,11 +216,112 @@ const std::vector<Refusal> refusals = {
             "no image " + tools_dir + "/no-such.img"},
     Refusal{"boot-floppy-run", {"--pc=qemu", "a.img"}, "", positive + "''"},
     Refusal{"boot-floppy-run", {"--version=yes"}, std::nullopt, "--version takes no value"},
+    Refusal{"make-boot-floppy", {"RUNNER.BIN"}, std::nullopt, floppy_operands},
+    Refusal{"make-boot-floppy", {"R.BIN", "A.IMG", "P.COM"}, std::nullopt, floppy_operands},
+    Refusal{"make-boot-floppy", {"R.BIN", "--hostile=yes", "A.IMG"}, std::nullopt, "--hostile takes no value"},
+    Refusal{"make-boot-floppy", {"R.BIN", "A.IMG", "--program"}, std::nullopt, "unknown option --program"},
+    Refusal{"make-boot-floppy", {tools_dir + "/no-such.bin", "a.img"}, std::nullopt,
+            "no runner " + tools_dir + "/no-such.bin"},
+    Refusal{"make-boot-floppy", {tools_dir + "/release", "a.img"}, std::nullopt,
+            "the runner " + tools_dir + "/release is larger than 4096 bytes"},
+    Refusal{"make-boot-floppy", {tools_dir + "/lib/machines", "a.img", tools_dir + "/no-such.com", ""},
+            std::nullopt, "no program " + tools_dir + "/no-such.com"},
+    // After "--", a word that starts with "-" is an operand: here a tail.
+    Refusal{"make-boot-floppy", {"--", "R", "I", "P", "-" + std::string(126, 'x')},
+            std::nullopt, "a tail holds at most 126 characters"},
+    Refusal{"make-boot-floppy", {"R.BIN", "A.IMG", "P.COM", " 1\r2"}, std::nullopt, "a tail holds no CR"},
+    Refusal{"make-boot-floppy", {tools_dir + "/lib/machines", tools_dir}, std::nullopt,
+            "the image " + tools_dir + " is a folder"},
     Refusal{"release", {"--help=yes"}, std::nullopt, "--help takes no value"},
     Refusal{"release", {"--frobnicate"}, std::nullopt, "unknown option --frobnicate"}};
 // clang-format on
 
 // A table in a vector: one instantiation for all the cases, quick to compile.
 INSTANTIATE_TEST_SUITE_P(CommandLines, Refused, testing::ValuesIn(refusals));
+
+// Text with every run of white space, line ends included, as one space: a
+// list in a usage may be broken over lines.
+std::string one_line(const std::string& text)
+{
+    std::string joined;
+    for (const char c : text) {
+        const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (!space) joined += c;
+        else if (!joined.empty() && joined.back() != ' ') joined += ' ';
+    }
+    return joined;
+}
+
+// The tools that take a machine type or a processor, and the settings of
+// tools/lib/machines that each one's --help and refusals show.
+struct MachineSetting {
+    std::string tool;
+    std::string pc;
+    std::string setting;
+    std::vector<std::string> refused;  // a command line that gives the setting a value it lacks
+};
+
+const std::vector<MachineSetting> machine_settings = {
+    {"dosrun", "dosbox", "machine", {"--machine", "none"}},
+    {"dosrun", "dosbox-x", "machine", {"--pc", "dosbox-x", "--machine", "none"}},
+    {"dosrun", "dosbox-x", "cpu", {"--pc", "dosbox-x", "--cpu", "none"}},
+    {"dosbox-batch", "dosbox", "machine", {"--machine", "none", "DIR", "RUN.BAT"}},
+    {"dosbox-x-batch", "dosbox-x", "machine", {"--machine", "none", "DIR", "RUN.BAT"}},
+    {"dosbox-x-batch", "dosbox-x", "cpu", {"--cpu", "none", "DIR", "RUN.BAT"}},
+    {"dosbox-x-batch.js", "dosbox-x", "machine", {"--machine", "none", "DIR", "RUN.BAT"}},
+    {"dosbox-x-batch.js", "dosbox-x", "cpu", {"--cpu", "none", "DIR", "RUN.BAT"}},
+};
+
+// The tools in a copy of tools/ whose tools/lib/machines offers other types
+// and processors than the real one: each tool's --help lists, and each
+// refusal names, what the data offers, so that a new machine type is one
+// line of data.
+TEST(MachineTypeData, HelpAndRefusalsShowWhatToolsLibMachinesOffers)
+{
+    namespace fs = std::filesystem;
+    const fs::path copy = fs::path(WORK_DIR) / "machine-types";
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    fs::copy(SOURCE_DIR "/tools", copy / "tools", fs::copy_options::recursive);
+    fs::copy_file(SOURCE_DIR "/VERSION", copy / "VERSION");
+    const fs::path machines = copy / "tools" / "lib" / "machines";
+    fs::remove(machines);
+    std::ofstream(machines) << "# PC setting values\n"
+                               "dosbox    machine svga_s3 ega newvga\n"
+                               "dosbox-x  machine svga_s3 mda newvga vga-with-a-long-name-to-wrap "
+                               "another-long-machine-name yet-another-long-machine-name\n"
+                               "dosbox-x  cpu     auto 486\n";
+    for (const auto& c : machine_settings) {
+        SCOPED_TRACE(c.tool + " " + c.pc + " " + c.setting);
+        const std::vector<std::string> words = offered_in(machines, c.pc, c.setting);
+        ASSERT_FALSE(words.empty());
+        const std::string tool = (copy / "tools" / c.tool).string();
+        const ToolRun help = run_tool(ToolLaunch{{tool, "--help"}, std::nullopt, {}, copy / "run-help"});
+        EXPECT_EQ(help.status, 0) << help.err;
+        EXPECT_NE(one_line(help.out).find(either_with_default(words)), std::string::npos) << help.out;
+        for (std::size_t from = 0; from < help.out.size();) {
+            const std::size_t end = help.out.find('\n', from);
+            const std::string line = help.out.substr(from, end - from);
+            EXPECT_LE(line.size(), 78u) << line;
+            from = end == std::string::npos ? help.out.size() : end + 1;
+        }
+
+        std::vector<std::string> command{tool};
+        command.insert(command.end(), c.refused.begin(), c.refused.end());
+        const ToolRun refused = run_tool(ToolLaunch{command, std::nullopt, {}, copy / "run-refused"});
+        EXPECT_EQ(refused.status, 64);
+        const std::string name = c.pc == "dosbox" ? "DOSBox" : "DOSBox-X";
+        EXPECT_EQ(refused.err, c.tool + ": --" + c.setting + " takes " + either(words) + " on " + name +
+                                   ", not 'none'; see 'tools/" + c.tool + " --help'\n");
+    }
+}
+
+// The real data offers something for each setting that a tool takes.
+TEST(MachineTypeData, OffersEachSettingThatAToolTakes)
+{
+    for (const auto& c : machine_settings) {
+        EXPECT_FALSE(offered(c.pc, c.setting).empty()) << c.pc << " " << c.setting;
+    }
+}
 
 }  // namespace

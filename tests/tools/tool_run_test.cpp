@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,7 +75,10 @@ const std::vector<ToolCase> dos_program_runs = {
     ToolCase{"dosrun", {"--pc", "dosbox-x", "400", "--machine", "cga"}, limit, 3, report("200"), ""},
     ToolCase{"dosrun", {"--pc=dosbox-x", "--cpu", "8086", "350"}, limit, 2,
              not_386_text("\n"), ""},
-    // A limit no emulator can keep: the run fails, and says after how long.
+    // A limit no emulator can keep: the run fails, says after how long, and
+    // that the emulator had shown nothing by then. (DOSBox may take SIGTERM
+    // only once its batch has run, and log it all: HungEmulator below holds
+    // its words for an empty log.)
     ToolCase{"dosrun", {"350", "--pc", "qemu"}, "0.01", 125, "",
              "dosrun: QEMU did not finish within 0.01 s; COM1 showed nothing\n"},
     ToolCase{"dosrun", {"350", "--pc", "bochs"}, "0.01", 125, "",
@@ -92,5 +98,98 @@ const std::vector<ToolCase> host_program_runs = {
 
 INSTANTIATE_TEST_SUITE_P(DosRuns, ToolRunCase, testing::ValuesIn(dos_program_runs));
 INSTANTIATE_TEST_SUITE_P(HostRuns, ToolRunCase, testing::ValuesIn(host_program_runs));
+
+}  // namespace
+
+namespace {
+
+// tools/make-boot-floppy refuses programs that do not fit below segment
+// 2000h, found only as it lays them out: the image given is left as it was,
+// and nothing else is left beside it.
+TEST(MakeBootFloppy, LeavesTheImageAsItWasWhereItRefusesThePrograms)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(WORK_DIR) / "make-boot-floppy-too-large";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "out");
+    std::ofstream(folder / "RUNNER.BIN", std::ios::binary) << std::string(512, '\x90');
+    std::ofstream(folder / "BIG.COM", std::ios::binary) << std::string(60000, '\xC3');
+    const fs::path image = folder / "out" / "floppy.img";
+    std::ofstream(image, std::ios::binary) << "the last image";
+
+    const std::string big = (folder / "BIG.COM").string();
+    const ToolRun run = run_tool("make-boot-floppy",
+                                 {(folder / "RUNNER.BIN").string(), image.string(), big, " 1", big, ""},
+                                 std::nullopt, folder / "run");
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "make-boot-floppy: the programs do not fit below segment 2000h; see 'tools/make-boot-floppy "
+              "--help'\n");
+    EXPECT_EQ(file_text(image), "the last image");
+    for (const auto& entry : fs::directory_iterator(folder / "out")) {
+        if (entry.path() != image) ADD_FAILURE() << entry.path().filename() << " is left beside the image";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An emulator that ignores SIGTERM and shows nothing, as one may hang: each
+// emulator tool ends it at its limit (SIGKILL a second after SIGTERM, which
+// timeout sends to itself too), says in its own words that it showed or
+// logged nothing, and no shell's job message ("Killed") follows.
+struct Hang {
+    std::string tool;
+    std::string emulator;  // the program that the tool starts, found on PATH
+    std::vector<std::string> arguments;
+    std::string err;
+};
+
+void PrintTo(const Hang& c, std::ostream* os) { *os << c.tool; }
+
+class HungEmulator : public testing::TestWithParam<Hang> {};
+
+TEST_P(HungEmulator, IsEndedAtTheLimitAndSaidToHaveShownNothing)
+{
+    namespace fs = std::filesystem;
+    const Hang& c = GetParam();
+    const fs::path folder = fs::path(WORK_DIR) / ("hung-" + c.emulator);
+    fs::remove_all(folder);
+    fs::create_directories(folder / "bin");
+    fs::create_directories(folder / "c");
+    const fs::path fake = folder / "bin" / c.emulator;
+    std::ofstream(fake) << "#!/bin/sh\ntrap '' TERM\nsleep 30\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    std::ofstream(folder / "c" / "RUN.BAT", std::ios::binary) << "@ECHO OFF\r\n";
+    std::ofstream(folder / "floppy.img", std::ios::binary) << std::string(1474560, '\0');
+
+    std::vector<std::string> command{tool_path(c.tool)};
+    for (const auto& argument : c.arguments) {
+        command.push_back(argument == "DIR"     ? (folder / "c").string()
+                          : argument == "BATCH" ? (folder / "c" / "RUN.BAT").string()
+                          : argument == "IMAGE" ? (folder / "floppy.img").string()
+                                                : argument);
+    }
+    const char* path = std::getenv("PATH");
+    const ToolRun run = run_tool(ToolLaunch{
+        command, "0.2", {"PATH=" + (folder / "bin").string() + ":" + (path ? path : "")}, folder / "run"});
+    EXPECT_EQ(run.status, 124);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    EmulatorTools, HungEmulator,
+    testing::Values(
+        Hang{"dosbox-batch", "dosbox", {"DIR", "BATCH"},
+             "dosbox-batch: DOSBox did not finish within 0.2 s; its log is empty\n"},
+        Hang{"dosbox-x-batch", "node", {"DIR", "RUN.BAT"},
+             "dosbox-x-batch: DOSBox-X did not finish within 0.2 s; its console showed nothing\n"},
+        Hang{"boot-floppy-run", "qemu-system-i386", {"--pc", "qemu", "IMAGE"},
+             "boot-floppy-run: QEMU did not finish within 0.2 s; COM1 showed nothing\n"}));
+// clang-format on
 
 }  // namespace

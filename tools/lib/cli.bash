@@ -1,20 +1,86 @@
+# shellcheck shell=bash
 # Shared by the bash tools in tools/: the usage and the version, the refusal
 # of a command line, option values, the machine types of the emulated PCs,
-# the emulator time limit, the build folder, the locks, and the end of all
-# that a tool started when it is interrupted.
+# the emulator time limit, the build folder, the locks, the temporary
+# folders, and the end of all that a tool started when it is interrupted.
 #
-#   root="$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)"
-#   tool=NAME
-#   source "$root/tools/lib/cli.bash"
+# Every tool is functions alone, each keeping its variables local, and its
+# last line calls main, which sources this file first:
 #
-# root is found through the tool's real path, so that a symbolic link to the
-# tool (~/bin/dosrun) works. tool is the name of the calling tool as it
-# stands in tools/; its usage is its header comment, the comment lines after
-# the first line of the file, the first of them "Usage: tools/NAME ...".
+#   main() {
+#       local ...
+#       # shellcheck source=lib/cli.bash
+#       source "$(dirname "$(readlink -f "$0")")/lib/cli.bash" NAME
+#       ...
+#   }
+#
+#   main "$@"
+#
+# So bash has read the whole tool before it runs any of it: bash 5.2,
+# running a signal's trap while it reads a script on, can mistake the rest of
+# the script (a command substitution half read) and skip the trap itself.
+#
+# Sourced, it sets the shell's options (below) and two names that the
+# functions use: tool, NAME, the calling tool as it stands in tools/, and
+# root, the source tree. The tool finds this file through its own real path
+# ("$0", links followed), so that a symbolic link to the tool (~/bin/dosrun)
+# works. A tool's usage is its header comment, the comment lines after the
+# first line of the file, the first of them "Usage: tools/NAME ...". The
+# functions hand their results back on standard output, or through the
+# names of the caller's variables that they are given (printf -v, read -a:
+# a name the function keeps a local of its own under would be that local).
+# The one state they share is the list of temporary folders, which the EXIT
+# trap reads after main has returned.
 
-# Prints the calling tool's header comment, without its comment signs.
+# Every tool runs with unset variables as errors, and a pipeline failing
+# where any of its commands fails.
+set -uo pipefail
+
+declare -gr tool="$1"
+declare -g root
+root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/../.." && pwd)"
+declare -gr root
+# The temporary folders that temporary_folder made, removed on exit.
+declare -ga temporary_folders=()
+
+# Prints the calling tool's header comment, without its comment signs, a
+# {PC SETTING} in a line replaced by what tools/lib/machines offers for them
+# ("{dosbox machine}": "svga_s3 (the default), ega, cga, hercules, tandy or
+# pcjr"); a line that grows longer than 78 characters goes on below, aligned
+# with the text of its option or its table row.
 show_usage() {
-    sed -n '2,/^[^#]/{/^#/!q; s/^# \{0,1\}//; p}' "$root/tools/$tool"
+    local line words indent start rest
+    sed -n '2,/^[^#]/{/^#/!q; s/^# \{0,1\}//; p}' "$root/tools/$tool" |
+        while IFS= read -r line; do
+            if [[ "$line" =~ ^(.*)\{([a-z-]+)\ ([a-z]+)\}(.*)$ ]]; then
+                offered_for words "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}"
+                words=("${words[0]} (the default)" "${words[@]:1}")
+                start="${BASH_REMATCH[1]}" rest="${BASH_REMATCH[4]}"
+                # The column after the option's name (or the row's first
+                # word) and two spaces or more; otherwise the line's indent.
+                [[ "$start" =~ ^(\ *[^ ]([^ ]|\ [^ ])*\ \ +) ]] || [[ "$start" =~ ^(\ *) ]]
+                indent=${#BASH_REMATCH[1]}
+                line="$(wrapped "$start" "$(either "${words[@]}")$rest" "$indent" 78)"
+            fi
+            printf '%s\n' "$line"
+        done
+}
+
+# Prints START and then the words of TEXT, broken at spaces into lines of at
+# most WIDTH characters, those after the first indented by INDENT spaces.
+#   wrapped START TEXT INDENT WIDTH
+wrapped() {
+    local line="$1" indent="$3" width="$4" word words
+    read -ra words <<< "$2"
+    for word in "${words[@]}"; do
+        if [[ "$line" =~ [^\ ] ]] && [ $((${#line} + 1 + ${#word})) -gt "$width" ]; then
+            printf '%s\n' "${line% }"
+            printf -v line '%*s' "$indent" ""
+        fi
+        [[ "$line" =~ [^\ ]$ ]] && line+=" "
+        line+="$word"
+    done
+    printf '%s' "$line"
 }
 
 # Exits 64 with the one line that says what is wrong with the command line.
@@ -40,13 +106,15 @@ no_arguments() {
     refuse "no arguments are taken, not '$1'"
 }
 
-# For an option that takes a value, given the rest of the command line from
-# the option on ("--pc qemu ..." or "--pc=qemu ..."): sets value to the
-# value and taken to the number of words it used.
+# For an option that takes a value:
+#   option_value VALUE TAKEN WORD...   (option_value pc taken "$@")
+# given the rest of the command line from the option on ("--pc qemu ..." or
+# "--pc=qemu ..."), sets the variable named VALUE to the option's value and
+# the one named TAKEN to the number of words it used.
 option_value() {
-    case "$1" in
-    --*=*) value="${1#*=}"; taken=1 ;;
-    *) [ $# -ge 2 ] || refuse "$1 needs a value"; value="$2"; taken=2 ;;
+    case "$3" in
+    --*=*) printf -v "$1" '%s' "${3#*=}"; printf -v "$2" 1 ;;
+    *) [ $# -ge 4 ] || refuse "$3 needs a value"; printf -v "$1" '%s' "$4"; printf -v "$2" 2 ;;
     esac
 }
 
@@ -72,92 +140,133 @@ one_of() {
     return 1
 }
 
-# Sets offered to what tools/lib/machines lists for an emulated PC (dosbox,
-# dosbox-x) and a setting (machine, cpu), its default first.
+# Sets the array named ARRAY to what tools/lib/machines lists for an
+# emulated PC (dosbox, dosbox-x) and a setting (machine, cpu), its default
+# first:
+#   offered_for ARRAY PC SETTING   (offered_for types dosbox machine)
 offered_for() {
-    read -ra offered <<< "$(awk -v pc="$1" -v setting="$2" \
+    read -ra "$1" <<< "$(awk -v pc="$2" -v setting="$3" \
         '$1 == pc && $2 == setting { $1 = $2 = ""; print }' "$root/tools/lib/machines")"
 }
 
 # Refuses the value of an option unless the PC offers it for the setting:
 #   check_offered PC SETTING OPTION VALUE   (check_offered dosbox machine --machine mda)
 check_offered() {
-    local name=DOSBox
+    local name=DOSBox offered
     [ "$1" = dosbox-x ] && name=DOSBox-X
-    offered_for "$1" "$2"
+    offered_for offered "$1" "$2"
     one_of "$4" "${offered[@]}" ||
         refuse "$3 takes $(either "${offered[@]}") on $name, not '$4'"
 }
 
-# Sets limit to VRES_EMULATOR_TIMEOUT, a positive number of seconds, or 60
-# when it is not set; refuses anything else (empty, 0, -1, abc, 1m).
+# Sets the variable named LIMIT to VRES_EMULATOR_TIMEOUT, a positive number
+# of seconds, or to 60 when it is not set; refuses anything else (empty, 0,
+# -1, abc, 1m).
+#   emulator_time_limit LIMIT
 emulator_time_limit() {
-    limit=60
-    [ -n "${VRES_EMULATOR_TIMEOUT+set}" ] || return 0
-    limit="$VRES_EMULATOR_TIMEOUT"
-    if ! [[ "$limit" =~ ^([0-9]+\.?[0-9]*|\.[0-9]+)$ ]] || ! [[ "$limit" =~ [1-9] ]]; then
-        refuse "VRES_EMULATOR_TIMEOUT must be a positive number of seconds, not '$limit'"
+    local given="${VRES_EMULATOR_TIMEOUT-60}"
+    if ! [[ "$given" =~ ^([0-9]+\.?[0-9]*|\.[0-9]+)$ ]] || ! [[ "$given" =~ [1-9] ]]; then
+        refuse "VRES_EMULATOR_TIMEOUT must be a positive number of seconds, not '$given'"
     fi
+    printf -v "$1" '%s' "$given"
 }
 
-# Sets build to the build folder: VRES_BUILD_DIR, or build/ in the source
-# tree. The presets' folders go in it (dos, default, sanitize), and so do the
-# npm packages (node_modules), the logs and the locks.
+# Sets the variable named BUILD to the build folder: VRES_BUILD_DIR, or
+# build/ in the source tree. The presets' folders go in it (dos, default,
+# sanitize), and so do the npm packages (node_modules), the logs and the
+# locks.
+#   find_build_folder BUILD
 find_build_folder() {
     if [ -n "${VRES_BUILD_DIR+set}" ]; then
         [ -n "$VRES_BUILD_DIR" ] || refuse "VRES_BUILD_DIR must name a folder, not ''"
-        build="$(realpath -m -- "$VRES_BUILD_DIR")"
+        printf -v "$1" '%s' "$(realpath -m -- "$VRES_BUILD_DIR")"
     else
-        build="$root/build"
+        printf -v "$1" '%s' "$root/build"
     fi
 }
 
 # find_build_folder, for a tool that writes there: makes the folder where it
 # is missing; one that cannot be written ends the tool with the status given,
 # after one line that says so and how to build elsewhere.
+#   use_build_folder BUILD STATUS
 use_build_folder() {
-    find_build_folder
-    if ! mkdir -p -- "$build" 2> /dev/null || [ ! -w "$build" ] || [ ! -x "$build" ]; then
-        echo "$tool: the build folder $build cannot be written; build elsewhere with VRES_BUILD_DIR=FOLDER" >&2
-        exit "$1"
+    local folder
+    find_build_folder folder
+    if ! mkdir -p -- "$folder" 2> /dev/null || [ ! -w "$folder" ] || [ ! -x "$folder" ]; then
+        echo "$tool: the build folder $folder cannot be written; build elsewhere with VRES_BUILD_DIR=FOLDER" >&2
+        exit "$2"
     fi
+    printf -v "$1" '%s' "$folder"
 }
 
 # Takes the lock NAME.lock in the build folder on file descriptor 9,
 # waiting for it, so that the tools started at once in one clone install and
 # build one after the other. It is held until the process ends or closes
 # descriptor 9.
+#   take_lock BUILD NAME
 take_lock() {
-    exec 9> "$build/.$1.lock" && flock 9
+    exec 9> "$1/.$2.lock" && flock 9
+}
+
+# Prints, on standard error, MESSAGE and what the file FILE ends with, its
+# last LINES lines: "MESSAGE; SHOWN:" and those lines, or "MESSAGE; EMPTY"
+# where the file is empty or missing.
+#   tell_with_file MESSAGE SHOWN EMPTY FILE LINES
+tell_with_file() {
+    if [ -s "$4" ]; then
+        echo "$1; $2:" >&2
+        tail -n "$5" "$4" >&2
+    else
+        echo "$1; $3" >&2
+    fi
 }
 
 # Builds targets of a preset (configuring it first where it never was) in
 # the build folder, under the preset's lock, the output in TOOL-build.log
 # there; on failure, says so with the log's end and exits 125.
+#   build_preset BUILD PRESET TARGET...
 build_preset() {
-    local preset="$1"
-    shift
+    local build="$1" preset="$2"
+    shift 2
     local log="$build/$tool-build.log"
-    build_in_lock() {
-        take_lock "$preset-build" || return
-        { [ -f "$build/$preset/build.ninja" ] || cmake --preset "$preset" -S "$root" -B "$build/$preset"; } \
-            > "$log" 2>&1 && cmake --build "$build/$preset" --target "$@" >> "$log" 2>&1
-    }
-    supervised build_in_lock "$@" && return 0
-    echo "$tool: the build of the $preset preset failed; the end of $log:" >&2
-    tail -n 30 "$log" >&2
+    supervised build_in_lock "$build" "$preset" "$log" "$@" && return 0
+    tell_with_file "$tool: the build of the $preset preset failed" "the end of $log" "$log is empty" "$log" 30
     exit 125
 }
 
-# Each tool is one block, { ... }, that bash reads whole before it runs any
-# of it: bash 5.2, running a signal's trap while it reads a script on, can
-# mistake the rest of the script (a command substitution half read) and skip
-# the trap itself.
-#
+# The work of build_preset, in a process of its own, which holds the lock.
+build_in_lock() {
+    local build="$1" preset="$2" log="$3"
+    shift 3
+    take_lock "$build" "$preset-build" || return
+    { [ -f "$build/$preset/build.ninja" ] || cmake --preset "$preset" -S "$root" -B "$build/$preset"; } \
+        > "$log" 2>&1 && cmake --build "$build/$preset" --target "$@" >> "$log" 2>&1
+}
+
+# Sets the variable named FOLDER to a new folder in IN (TMPDIR, or /tmp,
+# where IN is not given), which is removed when the tool exits, interrupted
+# or not; where none can be made, says so and exits with STATUS.
+#   temporary_folder FOLDER STATUS [IN]
+temporary_folder() {
+    local in="${3:-${TMPDIR:-/tmp}}" made
+    # mktemp's message ends with the system's reason (File name too long,
+    # Permission denied): the one line says it.
+    if ! made="$(mktemp -d -p "$in" "$tool.XXXXXXXXXX" 2>&1)"; then
+        echo "$tool: no temporary folder can be made in $in: ${made##*: }" >&2
+        exit "$2"
+    fi
+    temporary_folders+=("$made")
+    printf -v "$1" '%s' "$made"
+}
+
+remove_temporary_folders() {
+    [ ${#temporary_folders[@]} -eq 0 ] || rm -rf -- "${temporary_folders[@]}"
+}
+
 # Interrupted (SIGINT, which Ctrl-C sends to the whole process group, or
 # SIGTERM, which may reach the tool alone), a tool ends every process that it
 # started and their descendants, TERM first and KILL for any still there a
-# second later; its EXIT trap removes its temporary files; it exits 130 or
+# second later; its EXIT trap removes its temporary folders; it exits 130 or
 # 143. Its lengthy children run through "supervised": in the background,
 # waited for with wait, which a signal cuts short. In the foreground, a child
 # would hold back the tool's trap until it ended, and timeout's process group
@@ -165,7 +274,10 @@ build_preset() {
 supervised() {
     local status
     "$@" &
-    wait $!
+    # A child that a signal ended (timeout ends itself with SIGKILL when its
+    # command outlives the grace) is not reported in bash's own words: the
+    # caller says what happened.
+    wait $! 2> /dev/null
     status=$?
     # A child that Ctrl-C ended may be reaped before the tool takes its own
     # SIGINT: a moment's pause lets the tool's trap run first, instead of a
@@ -188,7 +300,7 @@ descendants_of() {
 end_all_started() {
     local -a ended=()
     local pid round
-    for round in 1 2 3 4 5 6 7 8 9 10; do
+    for ((round = 1; round <= 10; round++)); do
         # Each round catches what was started meanwhile, and signals again
         # what is still there (script, for one, ends on a second signal).
         for pid in $(descendants_of $$); do
@@ -211,5 +323,7 @@ interrupted() {
     end_all_started
     exit "$1"
 }
+
 trap 'interrupted 130' INT
 trap 'interrupted 143' TERM
+trap remove_temporary_folders EXIT
