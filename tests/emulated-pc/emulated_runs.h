@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -22,14 +28,20 @@
 #include "tests/support/vres_output.h"
 
 // A folder of one test's own, new for each run, so that tests run in
-// parallel share no file: WORK_DIR/NAME-XXXXXX. It stays where the test
-// failed, for a look at what the emulator left, and goes where it passed.
+// parallel share no file: NAME-XXXXXX in a short folder for temporary files
+// (TMPDIR where its path is short, /tmp otherwise), because the emulators
+// take paths into fixed-size buffers. It stays where the test failed, for a
+// look at what the emulator left, and goes where it passed.
 struct TestFolder {
     std::filesystem::path path;
 
     explicit TestFolder(const std::string& name)
     {
-        std::string pattern = (std::filesystem::path(WORK_DIR) / (name + "-XXXXXX")).string();
+        const char* tmpdir = std::getenv("TMPDIR");
+        const std::string base = tmpdir != nullptr && *tmpdir == '/' && std::strlen(tmpdir) <= 40
+                                     ? std::string(tmpdir)
+                                     : std::string("/tmp");
+        std::string pattern = (std::filesystem::path(base) / ("vres-" + name + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()) != nullptr) path = pattern;
         EXPECT_FALSE(path.empty()) << "no folder " << pattern;
     }
@@ -71,7 +83,7 @@ inline std::vector<DosCase> fixed_count_cases(int lines)
 }
 
 // VRES, VRES 200, VRES 350 and VRES 400 on a VGA whose BIOS honours the
-// selection, freshly powered on at 400: each count selected is displayed,
+// selection, at 400 as at power-on: each count selected is displayed,
 // as PROBE.COM checks after each run.
 inline std::vector<DosCase> honoured_selection_cases()
 {
@@ -80,42 +92,6 @@ inline std::vector<DosCase> honoured_selection_cases()
             {" 350", 0, report(350), 350},
             {" 400", 0, report(400), 400}};
 }
-
-// The DOS command that runs VRES.COM: VRES itself, or HOSTILE.COM, the test
-// aid that runs it as a child behind a hostile video BIOS (tests/dos-aids/hostile.S),
-// with its own switch where it plays an EGA beside the active adapter.
-inline const std::string plain_vres = "VRES";
-inline const std::string behind_hostile_bios = "HOSTILE";
-
-// A machine type of an emulator, and the count its text modes display.
-struct FixedCountPc {
-    const char* machine;
-    int lines;
-};
-
-inline void PrintTo(const FixedCountPc& pc, std::ostream* os) { *os << pc.machine; }
-
-inline std::string machine_name(const testing::TestParamInfo<FixedCountPc>& info)
-{
-    return info.param.machine;
-}
-
-// The machine types where the mode byte decides the report: a CGA, an EGA
-// and a Hercules card, whose BIOSes know no service 1Ah.
-inline const std::vector<FixedCountPc> mode_decided_pcs = {
-    {"cga", 200}, {"ega", 350}, {"hercules", 350}};
-
-// An EGA installed beside the active adapter, as HOSTILE.COM plays it: the
-// active adapter's machine type and count, and the switch that names the
-// EGA's display (/M monochrome beside a CGA, /C colour beside a Hercules).
-struct EgaBesidePc {
-    const char* machine;
-    int lines;
-    const char* ega_display_switch;
-};
-
-inline const std::vector<EgaBesidePc> ega_beside_pcs = {{"cga", 200, "/M"},
-                                                        {"hercules", 350, "/C"}};
 
 // The number that follows a word in the probe's line, or -1.
 inline int probed(const std::string& probe, const std::string& name)
@@ -128,13 +104,30 @@ inline int probed(const std::string& probe, const std::string& name)
     return -1;
 }
 
-// Runs a shell command with its standard output in a file; returns the
-// command's exit status, or -1 when it did not exit.
-inline int run_command(const std::string& command, const std::filesystem::path& output)
+// Runs a program, found on PATH where its name has no slash, with the
+// arguments that follow it in command, its standard output and standard
+// error in the file output; returns its exit status, or -1 when it did not
+// exit or could not start.
+inline int run_command(const std::vector<std::string>& command, const std::filesystem::path& output)
 {
-    const std::string full = command + " > '" + output.string() + "' 2>&1";
-    const int result = std::system(full.c_str());
-    return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t child = 0;
+    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct ProgramRun {
