@@ -1,6 +1,6 @@
 #pragma once
 
-// DOS programs run in order on one freshly powered-on emulated PC, each
+// DOS programs run in order on one freshly started emulated PC, each
 // program's output and exit status caught: DOSBox, DOSBox-X and, with the
 // tests' boot floppy in place of DOS, QEMU and Bochs. Every start is bounded
 // by the emulator tool's time limit (VRES_EMULATOR_TIMEOUT).
