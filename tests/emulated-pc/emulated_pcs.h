@@ -113,6 +113,12 @@ inline std::vector<Pc> read_pc_table()
             bad_table(line, "a row has seven columns");
         }
         if (!emulators.contains(emulator)) bad_table(line, "no emulator " + emulator);
+        // Letters and digits alone: "_" parts a PC's name from a table's in
+        // the tests' names, which start-fixtures.cmake reads.
+        if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                   "0123456789") != std::string::npos) {
+            bad_table(line, "a name of letters and digits alone");
+        }
         Pc pc{name, emulators.at(emulator), machine, "", 0, kind == "-" ? "" : kind, {}};
         if (displays != "selected") {
             pc.displays = std::atoi(displays.c_str());
