@@ -1,77 +1,87 @@
-// VRES.COM on emulated PCs: DOSBox (Debian's) with its own video BIOS, as a
-// VGA and as each adapter before it, started headless with one batch file
-// that runs a whole table of cases in order, each run with its output and
-// its exit status (caught with IF ERRORLEVEL) redirected to a file. PROBE.COM reads
-// the VGA's CRT controller after the cases that should have changed what the
-// adapter displays. The same tables behind a hostile video BIOS are in
-// tests/emulated-pc/hostile_bios_test.cpp.
+// VRES.COM on the emulated PCs of tests/emulated-pc/pc-table: DOSBox
+// (Debian's) and DOSBox-X (npm package emulators), each with its own video
+// BIOS, as a VGA and as each adapter before it, DOSBox-X also with the
+// processors before the 80386 that it models; QEMU with SeaBIOS's VGA BIOS
+// and Bochs with the LGPL VGA BIOS, booted from the tests' floppy
+// (tests/dos-aids/boot_runner.S) in place of DOS. Each table of cases runs
+// as VRES itself and behind a hostile video BIOS: HOSTILE.COM
+// (tests/dos-aids/hostile.S) under DOS, the boot floppy's hostile mode on
+// QEMU and Bochs, which change after every INT 10h what a video BIOS may
+// change (FS, GS, DS, ES, BP, SI, DI, the upper halves of the 32-bit
+// registers, the direction flag); the reports and statuses must be those
+// without it. With a switch HOSTILE.COM also plays an EGA installed beside
+// the active CGA or Hercules card, which answers for itself and marks itself
+// inactive in byte 0x87: the active adapter's count wins. PROBE.COM reads a
+// VGA's CRT controller after each case.
+//
+// One emulator start runs every table of a PC (emulated_pcs.h): the test
+// EmulatedPcStart starts it, and EmulatedPc checks each table's runs.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/emulated-pc/program_runs.h"
+#include "tests/emulated-pc/emulated_pcs.h"
 
 namespace {
 
-// The emulator started once for the whole table, on the given machine type,
-// each case's VRES run by the given command.
-std::vector<CaseResult> run_cases(const std::string& machine, const std::vector<DosCase>& cases,
-                                  const std::string& command = plain_vres,
-                                  std::vector<std::string>* drive_c = nullptr)
-{
-    return case_results(run_on_dosbox(machine, program_steps(cases, command), drive_c), cases);
-}
+class EmulatedPcStart : public testing::TestWithParam<Start> {};
 
-// 125 characters of argument after the separating space: the longest tail
-// that a command line leaves.
-const std::string longest_argument = std::string(122, '0') + "350";
-
-TEST(EmulatedVga, SelectsReportsAndKeepsTheCountFromRunToRun)
+TEST_P(EmulatedPcStart, RunsEveryProgramOfItsTablesInOrder)
 {
-    // In order: each case starts from what the cases before it left.
-    const std::vector<DosCase> cases = {
-        {"", 0, report(400), 400},  // the VGA starts at 400
-        {" 200", 0, report(200), 200},
-        {"", 0, report(200), 200},  // the count stays with the BIOS
-        {" 350", 0, report(350), 350},
-        {" 300", 1, error_output, 350},  // rejected: nothing changes
-        {"", 0, report(350), 0},
-        {" 400", 0, report(400), 400},
-        {" \" 200\"", 0, report(200), 200},  // a quoted leading space
-        {" \"\"", 1, error_output, 200},     // one empty argument
-        {" 65936", 1, error_output, 200},
-        {" 350 400", 0, report(200), 200},  // two arguments: report only
-        {" " + longest_argument, 0, report(350), 350},
-    };
-    ASSERT_EQ(cases.back().tail.size(), 126u);
-    std::vector<std::string> drive_c;
-    expect_cases(run_cases("svga_s3", cases, plain_vres, &drive_c), cases);
-    // Drive C: holds the programs and what the batch wrote, nothing of the
-    // emulator's own.
-    EXPECT_FALSE(drive_c.empty());
-    for (const std::string& name : drive_c) {
-        const bool program = name == "VRES.COM" || name == "PROBE.COM";
-        const bool written = name.size() > 4 && name.substr(name.size() - 4) == ".TXT";
-        EXPECT_TRUE(program || written) << name;
+    const Start& start = GetParam();
+    const std::filesystem::path file = start_runs_file(start);
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::remove(file);
+    const std::vector<ProgramStep> steps = start_steps(start);
+    const std::string text = run_start(start, steps);
+    write_file(file, text);
+    const std::vector<ProgramRun> runs = marked_runs(text);
+    ASSERT_EQ(runs.size(), steps.size()) << text;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(runs[i].title, steps[i].program + ".COM" + steps[i].tail) << "run " << i;
+        EXPECT_NE(runs[i].status, -1) << "run " << i << " has no status";
     }
 }
 
-// Every adapter before the VGA displays one count in text modes, whatever
-// DOSBox's byte 0x89 says (400, on every machine type).
-class EmulatedAdapter : public testing::TestWithParam<FixedCountPc> {};
+INSTANTIATE_TEST_SUITE_P(Starts, EmulatedPcStart, testing::ValuesIn(starts()),
+                         [](const testing::TestParamInfo<Start>& start) {
+                             return start.param.name;
+                         });
 
-TEST_P(EmulatedAdapter, ReportsWhatItDisplaysAndFailsTheCountsItCannotShow)
+// A table of cases on a PC.
+struct PcTable {
+    const Pc* pc;
+    Table table;
+};
+
+void PrintTo(const PcTable& c, std::ostream* os) { *os << c.pc->name << " " << table_name(c.table); }
+
+std::vector<PcTable> checked_tables()
 {
-    const std::vector<DosCase> cases = fixed_count_cases(GetParam().lines);
-    expect_cases(run_cases(GetParam().machine, cases), cases);
+    std::vector<PcTable> all;
+    for (const Pc& pc : emulated_pcs()) {
+        for (const Table table : pc.tables) {
+            if (table != Table::simulated_sequence) all.push_back({&pc, table});
+        }
+    }
+    return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(MachineTypes, EmulatedAdapter,
-                         testing::Values(FixedCountPc{"cga", 200}, FixedCountPc{"tandy", 200},
-                                         FixedCountPc{"pcjr", 200}, FixedCountPc{"hercules", 350},
-                                         FixedCountPc{"ega", 350}),
-                         machine_name);
+class EmulatedPc : public testing::TestWithParam<PcTable> {};
+
+TEST_P(EmulatedPc, GivesTheReportsAndStatusesOfItsTable)
+{
+    const PcTable& c = GetParam();
+    const std::vector<DosCase> cases = table_cases(*c.pc, c.table);
+    expect_cases(case_results(table_runs(*c.pc, c.table), cases), cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, EmulatedPc, testing::ValuesIn(checked_tables()),
+                         [](const testing::TestParamInfo<PcTable>& c) {
+                             return c.param.pc->name + "_" + table_name(c.param.table);
+                         });
 
 }  // namespace

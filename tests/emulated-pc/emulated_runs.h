@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -23,14 +29,20 @@
 #include "tests/support/vres_output.h"
 
 // A folder of one test's own, new for each run, so that tests run in
-// parallel share no file: WORK_DIR/NAME-XXXXXX. It stays where the test
-// failed, for a look at what the emulator left, and goes where it passed.
+// parallel share no file: NAME-XXXXXX in a short folder for temporary files
+// (TMPDIR where its path is short, /tmp otherwise), because the emulators
+// take paths into fixed-size buffers. It stays where the test failed, for a
+// look at what the emulator left, and goes where it passed.
 struct TestFolder {
     std::filesystem::path path;
 
     explicit TestFolder(const std::string& name)
     {
-        std::string pattern = (std::filesystem::path(WORK_DIR) / (name + "-XXXXXX")).string();
+        const char* tmpdir = std::getenv("TMPDIR");
+        const std::string base = tmpdir != nullptr && *tmpdir == '/' && std::strlen(tmpdir) <= 40
+                                     ? std::string(tmpdir)
+                                     : std::string("/tmp");
+        std::string pattern = (std::filesystem::path(base) / ("vres-" + name + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()) != nullptr) path = pattern;
         EXPECT_FALSE(path.empty()) << "no folder " << pattern;
     }
@@ -72,7 +84,7 @@ inline std::vector<DosCase> fixed_count_cases(int lines)
 }
 
 // VRES, VRES 200, VRES 350 and VRES 400 on a VGA whose BIOS honours the
-// selection, freshly powered on at 400: each count selected is displayed,
+// selection, at 400 as at power-on: each count selected is displayed,
 // as PROBE.COM checks after each run.
 inline std::vector<DosCase> honoured_selection_cases()
 {
@@ -81,42 +93,6 @@ inline std::vector<DosCase> honoured_selection_cases()
             {" 350", 0, report(350), 350},
             {" 400", 0, report(400), 400}};
 }
-
-// The DOS command that runs VRES.COM: VRES itself, or HOSTILE.COM, the test
-// aid that runs it as a child behind a hostile video BIOS (tests/dos-aids/hostile.S),
-// with its own switch where it plays an EGA beside the active adapter.
-inline const std::string plain_vres = "VRES";
-inline const std::string behind_hostile_bios = "HOSTILE";
-
-// A machine type of an emulator, and the count its text modes display.
-struct FixedCountPc {
-    const char* machine;
-    int lines;
-};
-
-inline void PrintTo(const FixedCountPc& pc, std::ostream* os) { *os << pc.machine; }
-
-inline std::string machine_name(const testing::TestParamInfo<FixedCountPc>& info)
-{
-    return info.param.machine;
-}
-
-// The machine types where the mode byte decides the report: a CGA, an EGA
-// and a Hercules card, whose BIOSes know no service 1Ah.
-inline const std::vector<FixedCountPc> mode_decided_pcs = {
-    {"cga", 200}, {"ega", 350}, {"hercules", 350}};
-
-// An EGA installed beside the active adapter, as HOSTILE.COM plays it: the
-// active adapter's machine type and count, and the switch that names the
-// EGA's display (/M monochrome beside a CGA, /C colour beside a Hercules).
-struct EgaBesidePc {
-    const char* machine;
-    int lines;
-    const char* ega_display_switch;
-};
-
-inline const std::vector<EgaBesidePc> ega_beside_pcs = {{"cga", 200, "/M"},
-                                                        {"hercules", 350, "/C"}};
 
 // The number that follows a word in the probe's line, or -1.
 inline int probed(const std::string& probe, const std::string& name)
@@ -129,12 +105,15 @@ inline int probed(const std::string& probe, const std::string& name)
     return -1;
 }
 
-// Runs a command, the program first, with its standard output and standard
-// error in a file; returns its exit status (128 + N where signal N ended it,
-// -1 where it did not start).
-inline int run_command(const std::vector<std::string>& command, const std::filesystem::path& output)
+// Runs a command, the program first, with the variables given set over the
+// tests' environment, its standard output and standard error in a file;
+// returns its exit status (128 + N where signal N ended it, -1 where it did
+// not start).
+inline int run_command(const std::vector<std::string>& command, const std::filesystem::path& output,
+                       const std::vector<std::string>& environment = {})
 {
-    const Finished run = run_process({.command = command, .error_with_output = true});
+    const Finished run =
+        run_process({.command = command, .environment = environment, .error_with_output = true});
     write_file(output, run.status == -1 ? run.err : run.out);
     return run.status;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// DOS programs run in order on one freshly powered-on emulated PC, each
+// DOS programs run in order on one freshly started emulated PC, each
 // program's output and exit status caught: DOSBox, DOSBox-X and, with the
 // tests' boot floppy in place of DOS, QEMU and Bochs. Every start is bounded
 // by the emulator tool's time limit (VRES_EMULATOR_TIMEOUT).
@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/emulated-pc/emulated_runs.h"
@@ -39,53 +41,50 @@ inline std::filesystem::path drive_c(const TestFolder& folder,
 }
 
 // The batch lines that run a program and mark its run as marked_runs reads
-// it: "=== run NAME.COM TAIL", the program's output, "=== status N", the
-// status caught with IF ERRORLEVEL from the highest level down. Where file
-// is given, all of it goes to that file instead of the console.
+// it, from tools/lib/marked-run.bat (the lines that tools/dosrun writes
+// too). Where file is given, all of it goes to that file instead of the
+// console.
 inline std::string marked_run(const ProgramStep& step, const std::string& label,
                               const std::string& file = "")
 {
-    const std::string to = file.empty() ? "" : ">>" + file;
-    const std::string end = to + "\r\n";
-    std::string batch =
-        "ECHO === run " + step.program + ".COM" + step.tail + end + step.program + step.tail + end;
-    for (const char level : {'3', '2', '1'}) {
-        batch += std::string("IF ERRORLEVEL ") + level + " GOTO S" + level + label + "\r\n";
+    const std::vector<std::pair<std::string, std::string>> fields = {
+        {"@PROGRAM@", step.program},
+        {"@TAIL@", step.tail},
+        {"@TO@", file.empty() ? "" : ">>" + file},
+        {"@LABEL@", label}};
+    std::istringstream lines(read_file(SOURCE_DIR "/tools/lib/marked-run.bat"));
+    std::string batch;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("#")) continue;
+        for (const auto& [field, value] : fields) {
+            for (std::size_t at = line.find(field); at != std::string::npos;
+                 at = line.find(field, at + value.size())) {
+                line.replace(at, field.size(), value);
+            }
+        }
+        batch += line + "\r\n";
     }
-    batch += "ECHO === status 0" + end + "GOTO E" + label + "\r\n";
-    for (const char level : {'3', '2', '1'}) {
-        batch += std::string(":S") + level + label + "\r\nECHO === status " + level + end +
-                 "GOTO E" + label + "\r\n";
-    }
-    return batch + ":E" + label + "\r\n";
+    return batch;
+}
+
+// Runs an emulator tool of tools/ with its arguments, its temporary files in
+// the test's own folder, its output in a file; returns its exit status.
+inline int run_emulator_tool(const TestFolder& folder, const std::string& tool,
+                             const std::vector<std::string>& arguments,
+                             const std::filesystem::path& output)
+{
+    std::vector<std::string> command = {SOURCE_DIR "/tools/" + tool};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_command(command, output, {"TMPDIR=" + folder.path.string()});
 }
 
 }  // namespace program_runs_detail
 
-// The programs of a table of cases: each case's VRES run, by the command
-// (VRES itself, or a test aid that runs it, with its switches: "HOSTILE /M"),
-// then PROBE where the case probes the adapter (case_results reads their
-// runs back).
-inline std::vector<ProgramStep> program_steps(const std::vector<DosCase>& cases,
-                                              const std::string& command = plain_vres)
-{
-    const std::size_t space = command.find(' ');
-    const std::string program = command.substr(0, space);
-    const std::string switches = space == std::string::npos ? "" : command.substr(space);
-    std::vector<ProgramStep> steps;
-    for (const DosCase& c : cases) {
-        steps.push_back({program, switches + c.tail});
-        if (c.probed_lines != 0) steps.push_back({"PROBE", ""});
-    }
-    return steps;
-}
-
 // DOSBox with the machine type. It shows no console text: each program's
-// marked run goes to a file of its own. Where drive_c is given, it gets the
-// names of the files on drive C: at the end.
-inline std::vector<ProgramRun> run_on_dosbox(const std::string& machine,
-                                             const std::vector<ProgramStep>& steps,
-                                             std::vector<std::string>* drive_c = nullptr)
+// marked run goes to a file of its own. Drive C: must hold the programs and
+// what the batch wrote, nothing of the emulator's own. Returns the marked
+// runs' text.
+inline std::string run_on_dosbox(const std::string& machine, const std::vector<ProgramStep>& steps)
 {
     const TestFolder folder("dosbox-" + machine);
     const std::filesystem::path dir = program_runs_detail::drive_c(folder, steps);
@@ -97,26 +96,29 @@ inline std::vector<ProgramRun> run_on_dosbox(const std::string& machine,
     write_file(folder.path / "run.bat", batch + "ECHO finished > DONE.TXT\r\n");
 
     const std::filesystem::path log = folder.path / "dosbox.log";
-    const int status = run_command({SOURCE_DIR "/tools/dosbox-batch", "--machine", machine,
-                                    dir.string(), (folder.path / "run.bat").string()},
-                                   log);
+    const int status = program_runs_detail::run_emulator_tool(
+        folder, "dosbox-batch",
+        {"--machine", machine, dir.string(), (folder.path / "run.bat").string()}, log);
     EXPECT_EQ(status, 0) << read_file(log);
     EXPECT_TRUE(std::filesystem::exists(dir / "DONE.TXT"))
         << "the emulator did not run the batch to its end:\n"
         << read_file(log);
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (drive_c != nullptr) drive_c->push_back(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        const bool program = name.ends_with(".COM");
+        EXPECT_TRUE(program || name.ends_with(".TXT")) << name << " on drive C:";
     }
     std::string text;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         text += read_file(dir / ("O" + std::to_string(i) + ".TXT"));
     }
-    return marked_runs(text);
+    return text;
 }
 
 // DOSBox-X (tools/dosbox-x-batch) with the machine type and processor.
-inline std::vector<ProgramRun> run_on_dosbox_x(const std::string& machine, const std::string& cpu,
-                                               const std::vector<ProgramStep>& steps)
+// Returns what its console showed.
+inline std::string run_on_dosbox_x(const std::string& machine, const std::string& cpu,
+                                   const std::vector<ProgramStep>& steps)
 {
     const TestFolder folder("dosbox-x-" + machine + "-" + cpu);
     const std::filesystem::path dir = program_runs_detail::drive_c(folder, steps);
@@ -127,37 +129,38 @@ inline std::vector<ProgramRun> run_on_dosbox_x(const std::string& machine, const
     write_file(dir / "RUN.BAT", batch);
 
     const std::filesystem::path console = folder.path / "console.txt";
-    const int status = run_command({SOURCE_DIR "/tools/dosbox-x-batch", "--machine", machine,
-                                    "--cpu", cpu, dir.string(), "RUN.BAT"},
-                                   console);
+    const int status = program_runs_detail::run_emulator_tool(
+        folder, "dosbox-x-batch", {"--machine", machine, "--cpu", cpu, dir.string(), "RUN.BAT"},
+        console);
     const std::string text = read_file(console);
     EXPECT_EQ(status, 0) << text;
-    return marked_runs(text);
+    return text;
 }
 
 // QEMU or Bochs (tools/boot-floppy-run), booted from the tests' floppy; in
 // its hostile mode, behind a video BIOS that changes what a video BIOS may.
-inline std::vector<ProgramRun> run_on_boot_floppy(const std::string& pc,
-                                                  const std::vector<ProgramStep>& steps,
-                                                  bool hostile = false)
+// Returns what the runner sent to COM1.
+inline std::string run_on_boot_floppy(const std::string& pc, const std::vector<ProgramStep>& steps,
+                                      bool hostile)
 {
     const TestFolder folder("boot-floppy-" + pc);
     const std::filesystem::path image = folder.path / "floppy.img";
-    std::vector<std::string> make{SOURCE_DIR "/tools/make-boot-floppy"};
+    std::vector<std::string> make = {SOURCE_DIR "/tools/make-boot-floppy"};
     if (hostile) make.push_back("--hostile");
-    make.insert(make.end(), {DOS_PROGRAM_DIR "/BOOTRUN.BIN", image.string()});
+    make.push_back(DOS_PROGRAM_DIR "/BOOTRUN.BIN");
+    make.push_back(image.string());
     for (const ProgramStep& step : steps) {
-        make.insert(make.end(), {DOS_PROGRAM_DIR "/" + step.program + ".COM", step.tail});
+        make.push_back(DOS_PROGRAM_DIR "/" + step.program + ".COM");
+        make.push_back(step.tail);
     }
     const std::filesystem::path made = folder.path / "make-boot-floppy.log";
-    const int make_status = run_command(make, made);
-    EXPECT_EQ(make_status, 0) << read_file(made);
+    EXPECT_EQ(run_command(make, made), 0) << read_file(made);
 
     const std::filesystem::path serial = folder.path / "com1.txt";
-    const int status =
-        run_command({SOURCE_DIR "/tools/boot-floppy-run", "--pc", pc, image.string()}, serial);
+    const int status = program_runs_detail::run_emulator_tool(folder, "boot-floppy-run",
+                                                              {"--pc", pc, image.string()}, serial);
     const std::string text = read_file(serial);
     EXPECT_EQ(status, 0) << text;
     EXPECT_NE(text.find("=== end\r\n"), std::string::npos) << text;
-    return marked_runs(text);
+    return text;
 }

@@ -27,11 +27,9 @@
 #include "tests/dos-aids/probe/probe_report.h"
 #include "platform/host/simulated_pc.h"
 #include "tests/support/captured_output.h"
-#include "tests/emulated-pc/program_runs.h"
+#include "tests/emulated-pc/emulated_pcs.h"
 
 namespace {
-
-enum class Emulator { dosbox, dosbox_x, qemu, bochs };
 
 // How the count that the adapter displays is read from PROBE's line. The
 // emulators let a program read back the CRT controller of every adapter,
@@ -44,10 +42,9 @@ enum class CountReading {
     not_read,
 };
 
-struct EmulatedPc {
-    const char* name;
-    Emulator emulator;
-    const char* machine;
+// What the comparison on a PC of pc-table takes from its simulated kind, and
+// where the emulator deliberately differs from the simulator.
+struct SimulatedModel {
     BiosKind kind;
     CountReading count;
     // BIOS data area bytes that the emulator leaves at power-on otherwise
@@ -58,42 +55,59 @@ struct EmulatedPc {
     bool mode_7;  // the adapter has mode 7 and the sequence sets it
 };
 
-void PrintTo(const EmulatedPc& pc, std::ostream* os) { *os << pc.name; }
+SimulatedModel simulated_model(const Pc& pc)
+{
+    SimulatedModel model{BiosKind::honours_selection, CountReading::display_end, {}, {}, true};
+    EXPECT_TRUE(bios_kind_named(pc.kind.c_str(), model.kind)) << pc.kind;
+    const bool dosbox_x = pc.emulator == Emulator::dosbox_x;
+    switch (model.kind) {
+    case BiosKind::cga:
+    case BiosKind::mda:
+        model.count = CountReading::character_rows;
+        // DOSBox-X leaves bytes 0x87 and 0x89 at 0x00 where no EGA or VGA
+        // BIOS keeps them; DOSBox leaves 0x60 and 0x51, as the simulator
+        // powers on.
+        if (dosbox_x) {
+            model.power_on_bytes = {{bios_data::ega_control, 0x00},
+                                    {bios_data::display_flags, 0x00}};
+        }
+        break;
+    case BiosKind::mcga:
+        model.count = CountReading::not_read;
+        if (dosbox_x) model.power_on_bytes = {{bios_data::display_flags, 0x00}};
+        break;
+    case BiosKind::ega:
+        // An EGA on a colour display has no mode 7; DOSBox and DOSBox-X set
+        // it on their EGA anyway, and call the display monochrome: the
+        // sequence leaves it out there.
+        model.mode_7 = false;
+        break;
+    case BiosKind::honours_selection:
+        // DOSBox-X's select service also rewrites the switch settings (0x7
+        // after 200 lines, 0x9 after 350 or 400); DOSBox's keeps 0x9, as the
+        // simulator does. VRES reads them only where service 0x1A does not
+        // answer. DOSBox-X's VGA sets mode 7 with the selected count (200 as
+        // 175: 350 lines scanned twice), where DOSBox's keeps its 400 lines:
+        // the simulator models DOSBox's, and the sequence leaves mode 7 out
+        // on DOSBox-X.
+        if (dosbox_x) {
+            model.excluded = {"ega-switches"};
+            model.mode_7 = false;
+        }
+        break;
+    default: break;
+    }
+    return model;
+}
 
-constexpr auto display_end = CountReading::display_end;
-constexpr auto character_rows = CountReading::character_rows;
-
-// DOSBox-X leaves bytes 0x87 and 0x89 at 0x00 where no EGA or VGA BIOS keeps
-// them; DOSBox leaves 0x60 and 0x51, as the simulator powers on.
-const std::vector<std::pair<std::uint16_t, std::uint8_t>> dosbox_x_without_ega_bios = {
-    {bios_data::ega_control, 0x00}, {bios_data::display_flags, 0x00}};
-
-// DOSBox-X's select service also rewrites the switch settings (0x7 after 200
-// lines, 0x9 after 350 or 400); DOSBox's keeps 0x9, as the simulator does.
-// VRES reads them only where service 0x1A does not answer.
-const std::vector<std::string> dosbox_x_vga_excluded = {"ega-switches"};
-
-// An EGA on a colour display has no mode 7; DOSBox and DOSBox-X set it on
-// their EGA anyway, and call the display monochrome: the sequence leaves it
-// out there. DOSBox-X's VGA sets mode 7 with the selected count (200 as 175:
-// 350 lines scanned twice), where DOSBox's keeps its 400 lines: the simulator
-// models DOSBox's, and the sequence leaves mode 7 out on DOSBox-X.
-// clang-format off
-const EmulatedPc emulated_pcs[] = {
-    {"DosboxVga", Emulator::dosbox, "svga_s3", BiosKind::honours_selection, display_end, {}, {}, true},
-    {"DosboxXVga", Emulator::dosbox_x, "svga_s3", BiosKind::honours_selection, display_end, {}, dosbox_x_vga_excluded, false},
-    {"QemuSeaBios", Emulator::qemu, "", BiosKind::ignores_selection, display_end, {}, {}, true},
-    {"BochsLgplVgaBios", Emulator::bochs, "", BiosKind::ignores_selection, display_end, {}, {}, true},
-    {"DosboxEga", Emulator::dosbox, "ega", BiosKind::ega, display_end, {}, {}, false},
-    {"DosboxXEga", Emulator::dosbox_x, "ega", BiosKind::ega, display_end, {}, {}, false},
-    {"DosboxXMcga", Emulator::dosbox_x, "mcga", BiosKind::mcga, CountReading::not_read, {{bios_data::display_flags, 0x00}}, {}, true},
-    {"DosboxCga", Emulator::dosbox, "cga", BiosKind::cga, character_rows, {}, {}, true},
-    {"DosboxXCga", Emulator::dosbox_x, "cga", BiosKind::cga, character_rows, dosbox_x_without_ega_bios, {}, true},
-    {"DosboxHercules", Emulator::dosbox, "hercules", BiosKind::mda, character_rows, {}, {}, true},
-    {"DosboxXHercules", Emulator::dosbox_x, "hercules", BiosKind::mda, character_rows, dosbox_x_without_ega_bios, {}, true},
-    {"DosboxXMda", Emulator::dosbox_x, "mda", BiosKind::mda, character_rows, dosbox_x_without_ega_bios, {}, true},
-};
-// clang-format on
+std::vector<const Pc*> compared_pcs()
+{
+    std::vector<const Pc*> pcs;
+    for (const Pc& pc : emulated_pcs()) {
+        if (!pc.kind.empty()) pcs.push_back(&pc);
+    }
+    return pcs;
+}
 
 const BiosKind host_only_kinds[] = {BiosKind::ega_200, BiosKind::mda_with_ega,
                                     BiosKind::ega_with_mda, BiosKind::cga_with_ega_mono,
@@ -109,18 +123,25 @@ bool registers_modelled(BiosKind kind)
 const std::vector<std::string> register_fields = {"lines", "vertical-display-end",
                                                   "maximum-scan-line", "vertical-displayed"};
 
-std::vector<ProgramStep> sequence(bool mode_7)
+}  // namespace
+
+// PROBE at power-on, then after each selection and mode set; a VGA that
+// honours the selection is left at 400, where the tables after it begin.
+std::vector<ProgramStep> simulated_sequence(const Pc& pc)
 {
     std::vector<ProgramStep> steps = {
         {"PROBE", ""},    {"VRES", " 200"}, {"PROBE", ""},   {"VRES", " 350"}, {"PROBE", ""},
         {"VRES", " 400"}, {"PROBE", ""},    {"PROBE", " 1"}, {"VRES", " 200"}, {"PROBE", ""},
     };
-    if (mode_7) steps.push_back({"PROBE", " 7"});
+    if (simulated_model(pc).mode_7) steps.push_back({"PROBE", " 7"});
     steps.push_back({"VRES", ""});
     steps.push_back({"PROBE", " 3"});
     steps.push_back({"VRES", ""});
+    steps.push_back({"VRES", " 400"});
     return steps;
 }
+
+namespace {
 
 struct SimulatedRun {
     ProgramRun run;
@@ -128,11 +149,11 @@ struct SimulatedRun {
 };
 
 // The sequence on the simulated PC, its output with DOS's line ends.
-std::vector<SimulatedRun> run_on_simulated_pc(const EmulatedPc& pc,
+std::vector<SimulatedRun> run_on_simulated_pc(const SimulatedModel& model,
                                               const std::vector<ProgramStep>& steps)
 {
-    power_on(pc.kind);
-    for (const auto& [offset, value] : pc.power_on_bytes) simulated_pc().bios_data[offset] = value;
+    power_on(model.kind);
+    for (const auto& [offset, value] : model.power_on_bytes) simulated_pc().bios_data[offset] = value;
     std::vector<SimulatedRun> runs;
     for (const ProgramStep& step : steps) {
         const std::string argument = step.tail.empty() ? "" : step.tail.substr(1);
@@ -151,18 +172,6 @@ std::vector<SimulatedRun> run_on_simulated_pc(const EmulatedPc& pc,
             {{step.program + ".COM" + step.tail, output, status}, simulated_pc().displayed_lines});
     }
     return runs;
-}
-
-std::vector<ProgramRun> run_on_emulated_pc(const EmulatedPc& pc,
-                                           const std::vector<ProgramStep>& steps)
-{
-    switch (pc.emulator) {
-    case Emulator::dosbox: return run_on_dosbox(pc.machine, steps);
-    case Emulator::dosbox_x: return run_on_dosbox_x(pc.machine, "386", steps);
-    case Emulator::qemu: return run_on_boot_floppy("qemu", steps);
-    case Emulator::bochs: return run_on_boot_floppy("bochs", steps);
-    }
-    return {};
 }
 
 // PROBE's line as its names and values.
@@ -188,18 +197,19 @@ int emulated_count(CountReading reading, const std::map<std::string, std::string
            ((field_number(fields, "maximum-scan-line") & 0x1F) + 1);
 }
 
-class SimulatedAgainstEmulated : public testing::TestWithParam<EmulatedPc> {};
+class SimulatedAgainstEmulated : public testing::TestWithParam<const Pc*> {};
 
 TEST_P(SimulatedAgainstEmulated, MatchesItsEmulatedPc)
 {
-    const EmulatedPc& pc = GetParam();
-    const std::vector<ProgramStep> steps = sequence(pc.mode_7);
-    const std::vector<ProgramRun> emulated = run_on_emulated_pc(pc, steps);
-    const std::vector<SimulatedRun> simulated = run_on_simulated_pc(pc, steps);
+    const Pc& pc = *GetParam();
+    const SimulatedModel model = simulated_model(pc);
+    const std::vector<ProgramStep> steps = simulated_sequence(pc);
+    const std::vector<ProgramRun> emulated = table_runs(pc, Table::simulated_sequence);
+    const std::vector<SimulatedRun> simulated = run_on_simulated_pc(model, steps);
     ASSERT_EQ(emulated.size(), steps.size());
 
-    std::vector<std::string> excluded = pc.excluded;
-    if (!registers_modelled(pc.kind)) {
+    std::vector<std::string> excluded = model.excluded;
+    if (!registers_modelled(model.kind)) {
         excluded.insert(excluded.end(), register_fields.begin(), register_fields.end());
     }
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -225,24 +235,26 @@ TEST_P(SimulatedAgainstEmulated, MatchesItsEmulatedPc)
                 << name << "\n  emulated:  " << emulated[i].output
                 << "  simulated: " << simulated[i].run.output;
         }
-        if (pc.count != CountReading::not_read) {
-            EXPECT_EQ(emulated_count(pc.count, emulated_fields), simulated[i].displayed)
+        if (model.count != CountReading::not_read) {
+            EXPECT_EQ(emulated_count(model.count, emulated_fields), simulated[i].displayed)
                 << "the count displayed\n  emulated: " << emulated[i].output;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SimulatedAgainstEmulated, testing::ValuesIn(emulated_pcs),
-                         [](const testing::TestParamInfo<EmulatedPc>& pc) {
-                             return std::string(pc.param.name);
+INSTANTIATE_TEST_SUITE_P(Kinds, SimulatedAgainstEmulated, testing::ValuesIn(compared_pcs()),
+                         [](const testing::TestParamInfo<const Pc*>& pc) {
+                             return pc.param->name;
                          });
 
 TEST(SimulatedKinds, EachIsComparedWithAnEmulatedPcOrProvenOnTheHostAlone)
 {
     for (const BiosKind kind : bios_kinds()) {
         SCOPED_TRACE(bios_kind_name(kind));
-        const bool emulated = std::any_of(std::begin(emulated_pcs), std::end(emulated_pcs),
-                                          [kind](const EmulatedPc& pc) { return pc.kind == kind; });
+        const std::vector<const Pc*> pcs = compared_pcs();
+        const bool emulated = std::any_of(pcs.begin(), pcs.end(), [kind](const Pc* pc) {
+            return pc->kind == bios_kind_name(kind);
+        });
         const bool host_only = std::find(std::begin(host_only_kinds), std::end(host_only_kinds),
                                          kind) != std::end(host_only_kinds);
         EXPECT_NE(emulated, host_only);
