@@ -18,7 +18,7 @@
 inline std::vector<std::string> offered_in(const std::filesystem::path& file, const std::string& pc,
                                            const std::string& setting)
 {
-    std::istringstream lines(file_text(file));
+    std::istringstream lines(read_file(file));
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string first;

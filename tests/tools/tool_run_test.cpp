@@ -126,7 +126,7 @@ TEST(MakeBootFloppy, LeavesTheImageAsItWasWhereItRefusesThePrograms)
     EXPECT_EQ(run.err,
               "make-boot-floppy: the programs do not fit below segment 2000h; see 'tools/make-boot-floppy "
               "--help'\n");
-    EXPECT_EQ(file_text(image), "the last image");
+    EXPECT_EQ(read_file(image), "the last image");
     for (const auto& entry : fs::directory_iterator(folder / "out")) {
         if (entry.path() != image) ADD_FAILURE() << entry.path().filename() << " is left beside the image";
     }
