@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Usage: site/serve.js DIR PORT
 //
-// Serves the files of the folder DIR (the page that site/make-site makes)
+// Serves the files of the folder DIR (the page that tools/make-site makes)
 // over HTTP on 127.0.0.1 alone, on PORT (0: a free port), and prints the
 // address, http://127.0.0.1:PORT/, as its first line of standard output once
 // it listens. GET and HEAD of the folder's files only: a path that leaves the

@@ -56,10 +56,10 @@ function workFolder(name) {
     return dir;
 }
 
-// The page, made by site/make-site from the DOS program given.
+// The page, made by tools/make-site from the DOS program given.
 function makeSite(dir, program) {
     const site = path.join(dir, "site");
-    execFileSync(path.join(sourceDir, "site", "make-site"),
+    execFileSync(path.join(sourceDir, "tools", "make-site"),
         ["--out", site, "--program", program, "--emulators", path.join(modules, "emulators", "dist")],
         { stdio: ["ignore", "inherit", "inherit"] });
     return site;

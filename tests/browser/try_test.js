@@ -126,7 +126,7 @@ test("tools/try serves the page until Ctrl-C, and refuses what it cannot do", as
         }
         assert.equal(run.out, `${address}\n`, "tools/try printed more than the address");
         const build = browser.buildDir;
-        assert.deepEqual(fs.readdirSync(build).filter((name) => name.startsWith(".try-")), [],
+        assert.deepEqual(fs.readdirSync(build).filter((name) => name.startsWith("try.")), [],
             "tools/try left its temporary folder");
         assert.ok(fs.existsSync(path.join(build, "site", "index.html")), "no page in the build folder's site/");
     });

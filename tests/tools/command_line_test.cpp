@@ -30,6 +30,7 @@ const std::vector<Tool> tools = {
     {"dosrun"},          {"run"},          {"test"},           {"setup"},
     {"screenshots"},     {"dosbox-batch"}, {"dosbox-x-batch"}, {"dosbox-x-batch.js"},
     {"boot-floppy-run"}, {"make-boot-floppy"}, {"release"},      {"try"},
+    {"make-site"},
 };
 
 std::filesystem::path work_for(const std::string& name)
@@ -114,6 +115,7 @@ const std::string dosbox_x_machines =
     "--machine takes " + either(offered("dosbox-x", "machine")) + " on DOSBox-X, not ";
 const std::string dosbox_x_cpus = "--cpu takes " + either(offered("dosbox-x", "cpu")) + " on DOSBox-X, not ";
 const std::string tools_dir = SOURCE_DIR "/tools";
+const std::string site_options = "--out, --program and --emulators are needed";
 const std::string floppy_operands = "RUNNER and IMAGE are needed, then a PROGRAM and a TAIL for each program";
 
 // clang-format off
@@ -232,6 +234,22 @@ const std::vector<Refusal> refusals = {
     Refusal{"make-boot-floppy", {"R.BIN", "A.IMG", "P.COM", " 1\r2"}, std::nullopt, "a tail holds no CR"},
     Refusal{"make-boot-floppy", {tools_dir + "/lib/machines", tools_dir}, std::nullopt,
             "the image " + tools_dir + " is a folder"},
+    Refusal{"make-site", {"--out", "DIR", "--program", "VRES.COM"}, std::nullopt, site_options},
+    Refusal{"make-site", {"--program=", "--out", "DIR", "--emulators", "DIST"}, std::nullopt,
+            "--program needs a value"},
+    Refusal{"make-site", {"--out", "DIR", "--program", "P", "--emulators"}, std::nullopt,
+            "--emulators needs a value"},
+    Refusal{"make-site", {"--out", "DIR", "--frobnicate"}, std::nullopt, "unknown option --frobnicate"},
+    Refusal{"make-site", {"--out", "DIR", "--", "--program", "P"}, std::nullopt,
+            "no arguments are taken, not '--program'"},
+    Refusal{"make-site", {"--out", "D", "--program", tools_dir + "/no-such.com", "--emulators", tools_dir},
+            std::nullopt, "--program: no file " + tools_dir + "/no-such.com"},
+    Refusal{"make-site", {"--emulators", tools_dir, "--program", tools_dir + "/release", "--out", "DIR"},
+            std::nullopt, "--emulators: no emulators.js in " + tools_dir +
+                              ": the npm package emulators is not installed there"},
+    Refusal{"make-site", {"--out=D", "--program=P", "--emulators=E"}, std::nullopt,
+            "SOURCE_DATE_EPOCH must be a number of seconds since 1970, not '-1'",
+            {"SOURCE_DATE_EPOCH=-1"}},
     Refusal{"release", {"--help=yes"}, std::nullopt, "--help takes no value"},
     Refusal{"release", {"--frobnicate"}, std::nullopt, "unknown option --frobnicate"}};
 // clang-format on

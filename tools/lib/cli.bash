@@ -244,19 +244,29 @@ build_in_lock() {
 }
 
 # Sets the variable named FOLDER to a new folder in IN (TMPDIR, or /tmp,
-# where IN is not given), which is removed when the tool exits, interrupted
-# or not; where none can be made, says so and exits with STATUS.
-#   temporary_folder FOLDER STATUS [IN]
+# where IN is not given), named NAME (the tool's name and a dot, where NAME
+# is not given) and ten random letters and digits, which is removed when the
+# tool exits, interrupted or not; where none can be made, says so and exits
+# with STATUS. The folder is listed for removal before it is made, as
+# mktemp -d would make it (mode 0700, never one that is there already), so
+# that a signal between the two leaves nothing.
+#   temporary_folder FOLDER STATUS [IN [NAME]]
 temporary_folder() {
-    local in="${3:-${TMPDIR:-/tmp}}" made
-    # mktemp's message ends with the system's reason (File name too long,
-    # Permission denied): the one line says it.
-    if ! made="$(mktemp -d -p "$in" "$tool.XXXXXXXXXX" 2>&1)"; then
-        echo "$tool: no temporary folder can be made in $in: ${made##*: }" >&2
-        exit "$2"
-    fi
-    temporary_folders+=("$made")
-    printf -v "$1" '%s' "$made"
+    local in="${3:-${TMPDIR:-/tmp}}" name="${4:-$tool.}" made reason attempt i
+    local letters=ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789
+    for ((attempt = 1; attempt <= 100; attempt++)); do
+        made="$in/$name"
+        for ((i = 0; i < 10; i++)); do made+="${letters:SRANDOM % ${#letters}:1}"; done
+        temporary_folders+=("$made")
+        # mkdir's message ends with the system's reason (File name too long,
+        # Permission denied): the one line says it.
+        reason="$(mkdir -m 0700 -- "$made" 2>&1)" && { printf -v "$1" '%s' "$made"; return 0; }
+        unset 'temporary_folders[-1]'
+        # Another's folder of that name: another name.
+        [ -e "$made" ] || [ -L "$made" ] || break
+    done
+    echo "$tool: no temporary folder can be made in $in: ${reason##*: }" >&2
+    exit "$2"
 }
 
 remove_temporary_folders() {
