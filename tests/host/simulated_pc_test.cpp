@@ -156,7 +156,7 @@ TEST_P(TwoAdapters, ShowEachModeOnItsOwnAdapter)
         EXPECT_EQ(ega.bx, c.ega_information_bx);
         EXPECT_EQ(low_byte(ega.cx), c.ega_switches);
         EXPECT_NE(low_byte(video_bios(0x1A00, 0).ax), 0x1A);  // no display combination service
-        EXPECT_EQ(read_port_byte(0x3CC), 0xFF);         // nothing to read back
+        EXPECT_EQ(read_port_byte(0x3CC), 0xFF);               // nothing to read back
     }
 }
 
