@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/spawned_tool.h"
+#include "tests/support/spawned_process.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 // indented as code, without their comments.
 std::vector<std::string> example_lines()
 {
-    const std::string guide = file_text(fs::path(SOURCE_DIR) / "docs" / "DEVELOPING.md");
+    const std::string guide = read_file(fs::path(SOURCE_DIR) / "docs" / "DEVELOPING.md");
     const std::size_t start = guide.find("\n## Building by hand\n");
     const std::size_t end = guide.find("\n## ", start + 1);
     std::vector<std::string> lines;
@@ -105,28 +106,27 @@ std::string listing_form(const std::string& line, Listings& listings)
 
 struct ExampleRun {
     Listings expected;
-    ToolRun run;
+    Finished run;
 };
 
 // Runs the lines, one script, in the clone's top folder, under the lock with
 // which the tools build the default preset: they configure and build the
 // tests' own build tree, which the tools build too.
-ExampleRun run_examples(const std::vector<std::string>& lines, const std::string& name)
+ExampleRun run_examples(const std::vector<std::string>& lines)
 {
     const fs::path build = fs::path(BINARY_DIR).parent_path();
     ExampleRun example;
-    std::string script = "set -e\ncd " + quoted(SOURCE_DIR) + "\nexec 9> " +
-                         quoted((build / ".default-build.lock").string()) + "\nflock 9\n";
+    std::string script =
+        "set -e\nexec 9> " + quoted((build / ".default-build.lock").string()) + "\nflock 9\n";
     for (const std::string& line : lines) {
         script += "echo '$ '" + quoted(line) + "\n" +
                   listing_form(with_folder(line, build.string()), example.expected) + "\n";
     }
     // Where the tools that the tests run would build.
     script += "echo \"the tools build in $(printenv VRES_BUILD_DIR || echo the clone)\"\n";
-    example.run = run_tool(ToolLaunch{{"/bin/bash", "-c", script},
-                                      std::nullopt,
-                                      {"VRES_BUILD_DIR"},
-                                      fs::path(WORK_DIR) / ("developing-examples-" + name)});
+    example.run = run_process(Launch{.command = {"/bin/bash", "-c", script},
+                                     .environment = {"VRES_BUILD_DIR"},
+                                     .folder = SOURCE_DIR});
     return example;
 }
 
@@ -175,12 +175,12 @@ TEST(DevelopingExamples, ThePresetExamplesWorkAsWritten)
         GTEST_SKIP() << "the tests were built in " << BINARY_DIR << ", not in the preset's "
                      << preset_folder.string() << ", where these examples build";
     }
-    expect_listings(run_examples(examples(false), "preset"));
+    expect_listings(run_examples(examples(false)));
 }
 
 TEST(DevelopingExamples, TheOtherFolderExampleWorksAsWrittenWithTheTestsBuildFolder)
 {
-    const ExampleRun example = run_examples(examples(true), "other-folder");
+    const ExampleRun example = run_examples(examples(true));
     expect_listings(example);
     const std::string build = fs::path(BINARY_DIR).parent_path().string();
     EXPECT_NE(example.run.out.find("\nthe tools build in " + build + "\n"), std::string::npos)
