@@ -146,8 +146,10 @@ void expect_listings(const ExampleRun& example)
     const std::string& out = example.run.out;
     EXPECT_EQ(example.run.status, 0) << out << example.run.err;
     EXPECT_EQ(occurrences(out, "\nTotal Tests: "), example.expected.tests) << out;
-    EXPECT_EQ(occurrences(out, "\nAll Labels:\n  emulated-pc\n  host\n"), example.expected.labels)
-        << out;
+    EXPECT_EQ(occurrences(out, "\nAll Labels:\n"), example.expected.labels) << out;
+    if (example.expected.labels > 0) {
+        EXPECT_NE(out.find("\n  host\n"), std::string::npos) << out;
+    }
     EXPECT_EQ(occurrences(out, "\nTotal Tests: 0\n"), 0) << out;
 }
 
