@@ -4,14 +4,13 @@
 
 #include "platform/host/simulated_pc.h"
 #include "scanlines/displayed_scan_lines.h"
+#include "tests/support/video_bios.h"
 
 namespace {
 
 void set_mode(std::uint8_t mode)
 {
-    RegisterBlock block{};
-    block.ax = mode;
-    video_bios_call(block);
+    video_bios(mode, 0);
     simulated_pc().calls.clear();
 }
 

@@ -61,12 +61,13 @@ TEST_P(RunFlow, HasTheExpectedOutputStatusAndCalls)
         return;
     }
     // A selection is the select, the get-mode and the set-mode call, before
-    // anything else; a report alone calls no service that changes anything.
+    // anything else (Selection checks each call); a report alone calls no
+    // service that changes anything.
     if (c.select_ax != 0) {
         ASSERT_GE(machine.calls.size(), 3u);
         EXPECT_EQ(machine.calls[0].in.ax, c.select_ax);
-        EXPECT_EQ(machine.calls[0].in.bx, 0x0030);
-        EXPECT_EQ(machine.calls[1].in.ax, 0x0F00);
+        EXPECT_EQ(low_byte(machine.calls[0].in.bx), 0x30);
+        EXPECT_EQ(high_byte(machine.calls[1].in.ax), 0x0F);
         EXPECT_EQ(high_byte(machine.calls[2].in.ax), 0x00);
     }
     for (std::size_t i = c.select_ax != 0 ? 3 : 0; i < machine.calls.size(); ++i) {
@@ -186,10 +187,9 @@ TEST_F(RunReport, TreatsAnEmptyArgumentVectorAsNoArguments)
 }
 
 // Each kind of PC through one sequence of runs, in order, on one machine:
-// what each run prints and returns, that a selection starts with its three
-// calls, that a rejected argument touches nothing, and that every port access
-// happens with interrupts held and leaves both index registers as it found
-// them.
+// what each run prints and returns, that a rejected argument touches
+// nothing, and that every port access happens with interrupts held and leaves
+// both index registers as it found them.
 struct SequenceStep {
     std::vector<std::string> arguments;
     int status;
@@ -242,18 +242,11 @@ TEST_P(RunSequence, ReportsWhatIsDisplayedAndFailsIgnoredSelections)
         EXPECT_EQ(machine.graphics.index, 0x05);
         EXPECT_TRUE(machine.interrupts_enabled);
 
-        std::vector<std::uint8_t> services;
-        for (const BiosCall& call : machine.calls) services.push_back(high_byte(call.in.ax));
         if (step.status == 1) {
-            EXPECT_TRUE(services.empty());
+            EXPECT_TRUE(machine.calls.empty());
             EXPECT_TRUE(machine.data_reads.empty());
             EXPECT_TRUE(machine.port_accesses.empty());
             continue;
-        }
-        if (!step.arguments.empty()) {
-            ASSERT_GE(services.size(), 3u);
-            EXPECT_EQ(std::vector<std::uint8_t>(services.begin(), services.begin() + 3),
-                      (std::vector<std::uint8_t>{0x12, 0x0F, 0x00}));
         }
         for (const PortAccess& access : machine.port_accesses) {
             EXPECT_TRUE(access.interrupts_held) << "port " << std::hex << access.port;

@@ -10,8 +10,9 @@ class Selection : public testing::Test {
 protected:
     void SetUp() override { power_on(BiosKind::honours_selection); }
 
-    // The three calls of one selection, checked against each other: each
-    // call's inputs are what the call before it left, but for AX.
+    // The three calls of one selection, each checked on what its service
+    // reads: the select's AX and BL, the get-mode's AH, and the set-mode's AH
+    // and AL, the mode byte exactly as the get-mode call returned it.
     static void expect_select_get_set(ScanLineCount count, std::uint16_t select_ax)
     {
         select_scan_lines(count);
@@ -19,19 +20,12 @@ protected:
         ASSERT_EQ(calls.size(), 3u);
 
         EXPECT_EQ(calls[0].in.ax, select_ax);
-        EXPECT_EQ(calls[0].in.bx, 0x0030);
+        EXPECT_EQ(low_byte(calls[0].in.bx), 0x30);
 
-        EXPECT_EQ(calls[1].in.ax, 0x0F00);
-        EXPECT_EQ(calls[1].in.bx, calls[0].out.bx);
+        EXPECT_EQ(high_byte(calls[1].in.ax), 0x0F);
 
-        EXPECT_EQ(calls[2].in.ax, low_byte(calls[1].out.ax));
-        EXPECT_EQ(calls[2].in.bx, calls[1].out.bx);
-        for (std::size_t i = 1; i < calls.size(); ++i) {
-            EXPECT_EQ(calls[i].in.cx, calls[i - 1].out.cx);
-            EXPECT_EQ(calls[i].in.dx, calls[i - 1].out.dx);
-            EXPECT_EQ(calls[i].in.si, calls[i - 1].out.si);
-            EXPECT_EQ(calls[i].in.di, calls[i - 1].out.di);
-        }
+        EXPECT_EQ(high_byte(calls[2].in.ax), 0x00);
+        EXPECT_EQ(low_byte(calls[2].in.ax), low_byte(calls[1].out.ax));
     }
 };
 
@@ -77,11 +71,16 @@ TEST_F(Selection, KeepsTheTopBitOfTheModeByte)
     EXPECT_EQ(simulated_pc().displayed_lines, 350);
 }
 
-TEST_F(Selection, CarriesBxFromTheGetModeCallIntoTheSetModeCall)
+TEST_F(Selection, SetsTheModeAgainWhileAnotherPageIsActive)
 {
+    // The get-mode call returns the active page in BH beside the mode in AL:
+    // the mode set takes the mode alone.
     simulated_pc().bios_data[bios_data::active_page] = 0x02;
     expect_select_get_set(200, 0x1200);
-    EXPECT_EQ(simulated_pc().calls[2].in.bx, 0x0230);
+    EXPECT_EQ(high_byte(simulated_pc().calls[1].out.bx), 0x02);
+    EXPECT_EQ(simulated_pc().calls[2].in.ax, 0x0003);
+    EXPECT_EQ(simulated_pc().bios_data[bios_data::video_mode], 0x03);
+    EXPECT_EQ(simulated_pc().displayed_lines, 200);
 }
 
 TEST_F(Selection, ReselectsTheCurrentModeWhateverItIs)

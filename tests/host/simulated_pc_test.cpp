@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "platform/host/simulated_pc.h"
+#include "tests/support/video_bios.h"
 
 namespace {
-
-RegisterBlock call(std::uint16_t ax, std::uint16_t bx)
-{
-    RegisterBlock block{};
-    block.ax = ax;
-    block.bx = bx;
-    video_bios_call(block);
-    return block;
-}
 
 struct SelectServiceCase {
     std::uint8_t al;
@@ -35,7 +27,7 @@ TEST_P(SelectService, ChangesOnlyBitsSevenAndFour)
     const auto c = GetParam();
     power_on(BiosKind::honours_selection);
     simulated_pc().bios_data[bios_data::display_flags] = 0x6F;
-    const RegisterBlock out = call(make_word(0x12, c.al), 0x0030);
+    const RegisterBlock out = video_bios(make_word(0x12, c.al), 0x0030);
     EXPECT_EQ(simulated_pc().bios_data[bios_data::display_flags], c.flags_after);
     EXPECT_EQ(low_byte(out.ax), c.al_after);
     EXPECT_EQ(simulated_pc().displayed_lines, 400);  // until the next mode set
@@ -51,10 +43,10 @@ INSTANTIATE_TEST_SUITE_P(SelectionCodes, SelectService,
 TEST(SimulatedPc, SelectDoesNothingOnTheEgaOrWithAnotherSubfunction)
 {
     power_on(BiosKind::ega);
-    EXPECT_EQ(call(0x1202, 0x0030).ax, 0x1202);
+    EXPECT_EQ(video_bios(0x1202, 0x0030).ax, 0x1202);
     power_on(BiosKind::honours_selection);
     simulated_pc().bios_data[bios_data::display_flags] = 0x00;
-    EXPECT_EQ(call(0x1202, 0x0010).ax, 0x1202);
+    EXPECT_EQ(video_bios(0x1202, 0x0010).ax, 0x1202);
     EXPECT_EQ(simulated_pc().bios_data[bios_data::display_flags], 0x00);
 }
 
@@ -64,7 +56,7 @@ TEST(SimulatedPc, GetModeReturnsModeWithKeepBitColumnsAndPage)
     auto& data = simulated_pc().bios_data;
     data[bios_data::ega_control] = 0xE0;
     data[bios_data::active_page] = 3;
-    const RegisterBlock out = call(0x0F00, 0x1234);
+    const RegisterBlock out = video_bios(0x0F00, 0x1234);
     EXPECT_EQ(out.ax, 0x5083);
     EXPECT_EQ(out.bx, 0x0334);
 }
@@ -73,12 +65,12 @@ TEST(SimulatedPc, SetModeRecordsTheKeepBitAndShowsTheSelectedCount)
 {
     power_on(BiosKind::honours_selection);
     simulated_pc().bios_data[bios_data::display_flags] = 0x80;
-    call(0x0083, 0);
+    video_bios(0x0083, 0);
     EXPECT_EQ(simulated_pc().bios_data[bios_data::video_mode], 0x03);
     EXPECT_EQ(simulated_pc().bios_data[bios_data::ega_control], 0xE0);
     EXPECT_EQ(simulated_pc().displayed_lines, 200);
 
-    call(0x0012, 0);  // a graphics mode has its own count
+    video_bios(0x0012, 0);  // a graphics mode has its own count
     EXPECT_EQ(simulated_pc().bios_data[bios_data::ega_control], 0x60);
     EXPECT_EQ(simulated_pc().displayed_lines, 480);
 }
@@ -95,7 +87,7 @@ TEST(SimulatedPc, PowersOnInMode3At400LinesAndLogsEveryCall)
     EXPECT_EQ(simulated_pc().displayed_lines, 400);
 
     const auto before = simulated_pc().bios_data;
-    const RegisterBlock out = call(0x0E41, 0x0007);  // a service vres never uses
+    const RegisterBlock out = video_bios(0x0E41, 0x0007);  // a service vres never uses
     EXPECT_EQ(out.ax, 0x0E41);
     EXPECT_EQ(simulated_pc().bios_data, before);
     ASSERT_EQ(simulated_pc().calls.size(), 1u);
@@ -123,7 +115,7 @@ TEST(SimulatedPc, SetsOnlyTheModesThatTheAdapterHas)
         SCOPED_TRACE(bios_kind_name(c.bios));
         power_on(c.bios);
         const ScanLineCount lines = simulated_pc().displayed_lines;
-        call(c.mode, 0);
+        video_bios(c.mode, 0);
         EXPECT_EQ(simulated_pc().bios_data[bios_data::video_mode], c.mode_after);
         EXPECT_EQ(simulated_pc().displayed_lines, lines);
     }
@@ -154,17 +146,17 @@ TEST_P(TwoAdapters, ShowEachModeOnItsOwnAdapter)
     power_on(c.bios);
     for (const PairStep& step : c.steps) {
         SCOPED_TRACE(testing::Message() << "mode " << int{step.mode});
-        if (&step != &c.steps.front()) call(step.mode, 0);
+        if (&step != &c.steps.front()) video_bios(step.mode, 0);
         const auto& data = simulated_pc().bios_data;
         EXPECT_EQ(data[bios_data::video_mode], step.mode);
         EXPECT_EQ(simulated_pc().displayed_lines, step.lines);
         EXPECT_EQ(data[bios_data::ega_control], step.ega_control);
         EXPECT_EQ(data[bios_data::crtc_port], step.mode == 7 ? 0xB4 : 0xD4);
-        const RegisterBlock ega = call(0x1200, 0xFF10);
+        const RegisterBlock ega = video_bios(0x1200, 0xFF10);
         EXPECT_EQ(ega.bx, c.ega_information_bx);
         EXPECT_EQ(low_byte(ega.cx), c.ega_switches);
-        EXPECT_NE(low_byte(call(0x1A00, 0).ax), 0x1A);  // no display combination service
-        EXPECT_EQ(read_port_byte(0x3CC), 0xFF);         // nothing to read back
+        EXPECT_NE(low_byte(video_bios(0x1A00, 0).ax), 0x1A);  // no display combination service
+        EXPECT_EQ(read_port_byte(0x3CC), 0xFF);               // nothing to read back
     }
 }
 
@@ -197,7 +189,7 @@ TEST(SimulatedPc, NamesEachKindOnceAndFindsItByItsName)
 TEST(SimulatedPc, MovesTheCrtcOfAVgaInMode7AndSaysSoInTheMiscOutputRegister)
 {
     power_on(BiosKind::honours_selection);
-    call(0x0007, 0);
+    video_bios(0x0007, 0);
     EXPECT_EQ(read_port_byte(0x3CC) & 0x01, 0);
     EXPECT_EQ(simulated_pc().bios_data[bios_data::crtc_port], 0xB4);
     write_port_byte(0x3B4, 0x12);

@@ -172,9 +172,22 @@ const std::vector<Refusal> refusals = {
     Refusal{"run", {"-x", "--", "350"}, std::nullopt, "unknown option -x"},
     Refusal{"test", {"--frobnicate"}, std::nullopt, "unknown option --frobnicate"},
     Refusal{"test", {"default"}, std::nullopt, "no arguments are taken, not 'default'"},
-    // Its ctest options: ctest itself would ignore one it does not know.
+    // Its ctest options, as ctest's help names them: ctest itself would
+    // ignore one it does not know, a missing value, and a value after '='
+    // where it takes the next word.
     Refusal{"test", {"-L"}, std::nullopt, "-L needs a value"},
     Refusal{"test", {"-R", "Release", "--frobnicate"}, std::nullopt, "unknown option --frobnicate"},
+    Refusal{"test", {"--timeout=5"}, std::nullopt,
+            "--timeout takes its value as the next word, not after '='"},
+    Refusal{"test", {"--no-tests", "error"}, std::nullopt,
+            "--no-tests takes its value after '=', as --no-tests=VALUE"},
+    Refusal{"test", {"-S", "script.cmake"}, std::nullopt,
+            "-S is not for tools/test, which names the presets' tests to ctest itself"},
+    // What ctest itself refuses, in its words.
+    Refusal{"test", {"--no-tests=bogus"}, std::nullopt,
+            "ctest refuses the options: '--no-tests=' given unknown value 'bogus'"},
+    Refusal{"test", {"-R", "x", "--repeat", "twice"}, std::nullopt,
+            "ctest refuses the options: '--repeat' given invalid value 'twice'"},
     Refusal{"test", {"--", "-L"}, std::nullopt, "no arguments are taken, not '-L'"},
     Refusal{"test", {"--help=yes"}, std::nullopt, "--help takes no value"},
     Refusal{"setup", {"build", "emacs"}, std::nullopt,

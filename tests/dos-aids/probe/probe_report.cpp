@@ -8,6 +8,7 @@
 #include "platform/operations.h"
 #include "platform/video_state.h"
 #include "scanlines/vga_readback.h"
+#include "tests/support/video_bios.h"
 
 namespace {
 
@@ -41,15 +42,6 @@ void write_hex_byte(const char* name, std::uint8_t value)
 {
     write_text(name);
     write_hex(value, 2);
-}
-
-RegisterBlock video_bios(std::uint16_t ax, std::uint16_t bx)
-{
-    RegisterBlock block{};
-    block.ax = ax;
-    block.bx = bx;
-    video_bios_call(block);
-    return block;
 }
 
 }  // namespace
