@@ -55,7 +55,6 @@
     }
 
     let ci = null;
-    let generation = 0;
     let typing = Promise.resolve();
     // Whether a Shift key of the person's keyboard is down on the PC.
     let shiftHeld = false;
@@ -182,14 +181,10 @@
     }
 
     async function boot(machine) {
-        const mine = ++generation;
-        const old = ci;
-        ci = null;
         setState("starting", `Starting the emulated PC: ${choice.selectedOptions[0].textContent}…`);
         $("message").hidden = true;
         for (const id of ["report", "errorlevel", "frame"]) $(id).textContent = "none yet";
         $("report").dataset.count = "0";
-        if (old) await old.exit().catch(() => {});
 
         if (typeof WebAssembly !== "object") {
             fail("This browser cannot run the emulated PC: it has no WebAssembly.");
@@ -229,28 +224,20 @@
             fail(`The emulated PC did not start (${error && error.message ? error.message : error}).`);
             return;
         }
-        if (mine !== generation) {
-            started.exit().catch(() => {});
-            return;
-        }
         ci = started;
-        // What a PC left behind prints and draws while it ends is not shown.
         const events = ci.events();
-        const current = (handler) => (...values) => {
-            if (mine === generation) handler(...values);
-        };
         const limit = setTimeout(() => {
-            if (mine === generation && document.body.dataset.state === "starting") {
+            if (document.body.dataset.state === "starting") {
                 fail(`The emulated PC did not reach the DOS prompt within ${bootLimitSeconds} s.`);
             }
         }, bootLimitSeconds * 1000);
-        events.onStdout(current(consoleReader(() => {
+        events.onStdout(consoleReader(() => {
             clearTimeout(limit);
             setState("ready", "Ready: the DOS prompt waits.");
-        })));
-        events.onFrameSize(current(showFrameSize));
-        events.onFrame(current(drawFrame));
-        events.onExit(current(() => fail("The emulated PC stopped.")));
+        }));
+        events.onFrameSize(showFrameSize);
+        events.onFrame(drawFrame);
+        events.onExit(() => fail("The emulated PC stopped."));
         showFrameSize(ci.width(), ci.height());
     }
 
@@ -291,9 +278,11 @@
     for (const button of buttons) {
         button.addEventListener("click", () => type(button.dataset.command + "\n"));
     }
+    // Another PC is booted in a page of its own, the address naming it: the
+    // PC left behind goes with its page, and nothing of it (what it prints,
+    // draws or throws as it ends) reaches the new one.
     choice.addEventListener("change", () => {
-        history.replaceState(null, "", `?pc=${choice.value}`);
-        boot(choice.value);
+        location.search = `?pc=${encodeURIComponent(choice.value)}`;
     });
     window.addEventListener("resize", fitScreen);
     // The emulator's own failures, which it throws rather than reports.

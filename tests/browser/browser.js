@@ -126,7 +126,7 @@ async function openPage(browser, { files = false } = {}) {
     page.on("console", (message) => {
         if (message.type() === "error") errors.push(`console: ${message.text()}`);
     });
-    page.on("pageerror", (error) => errors.push(`uncaught: ${error.message}`));
+    page.on("pageerror", (error) => errors.push(`uncaught: ${error.message} ${error.stack}`));
     return { context, page, offsite, errors };
 }
 

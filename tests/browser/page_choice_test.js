@@ -1,8 +1,8 @@
-// Choosing another PC on the page boots it afresh: from the VGA, where
-// VRES 350 was selected, to the EGA (its address names it), whose VRES
-// reports what the emulated-PC tests expect there, then back to the VGA,
-// whose VRES reports the count of a freshly powered-on one again, not the
-// 350 selected before. No request leaves 127.0.0.1, and the console shows
+// Choosing another PC on the page boots it afresh, in a page of its own:
+// from the VGA, where VRES 350 was selected, to the EGA (its address names
+// it), whose VRES reports what the emulated-PC tests expect there, then back
+// to the VGA, whose VRES reports the count of a freshly powered-on one
+// again, not the 350 selected before. No request leaves 127.0.0.1, and the console shows
 // no error.
 //
 //   node page_choice_test.js VRES.COM
@@ -45,11 +45,12 @@ test("choosing another PC boots it afresh", async (t) => {
     assert.deepEqual(await press(page, "VRES 350"), [browser.reportLine(350), "0"]);
 
     await page.selectOption("#pc", "ega");
-    assert.equal(new URL(page.url()).search, "?pc=ega");
+    await page.waitForURL((url) => url.search === "?pc=ega", { timeout: browser.stepLimitMs });
     assert.equal((await page.textContent("#report")).trim(), "none yet");
     assert.deepEqual(await press(page, "VRES"), firstReport("ega"));
 
     await page.selectOption("#pc", "svga_s3");
+    await page.waitForURL((url) => url.search === "?pc=svga_s3", { timeout: browser.stepLimitMs });
     assert.deepEqual(await press(page, "VRES"), firstReport("svga_s3"));
 
     assert.deepEqual(offsite, [], "the page asked another host than 127.0.0.1");
