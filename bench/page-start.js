@@ -12,7 +12,7 @@
 // All of it runs pinned to two cores (taskset -c 0,1), as a small CI machine
 // has them. RUNS is 5 by default. Needs what tools/setup browser installs.
 "use strict";
-const { spawn, spawnSync } = require("node:child_process");
+const { spawnSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
 
@@ -109,23 +109,7 @@ function summary(values, unit, digits = 0) {
 async function main() {
     const runs = Number(process.argv[2] || 5);
     if (!Number.isInteger(runs) || runs < 1) throw new Error(`RUNS must be a whole number from 1, not '${process.argv[2]}'`);
-    const server = spawn(path.join(root, "tools", "try"), ["--no-open"],
-        { detached: true, stdio: ["ignore", "pipe", "ignore"] });
-    process.on("exit", () => {
-        try {
-            process.kill(-server.pid, "SIGINT");
-        } catch {
-            // ended already
-        }
-    });
-    const address = await new Promise((resolve, reject) => {
-        let text = "";
-        server.stdout.on("data", (data) => {
-            text += data;
-            if (text.includes("\n")) resolve(text.split("\n")[0]);
-        });
-        server.on("exit", () => reject(new Error("tools/try ended before it served the page")));
-    });
+    const { address } = await browser.startTry();
     const results = [];
     for (let i = 0; i < runs; i++) results.push(await oneRun(address));
     const column = (name) => results.map((result) => result[name]);

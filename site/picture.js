@@ -8,7 +8,6 @@
 // 640×350. Needs what tools/setup browser installs. Exit status: 0 done, 1 a
 // failure, which it names.
 "use strict";
-const { spawn } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
 
@@ -22,25 +21,7 @@ function fail(message) {
 }
 
 async function main() {
-    const server = spawn(path.join(root, "tools", "try"), ["--no-open"],
-        { detached: true, stdio: ["ignore", "pipe", "inherit"] });
-    const stop = () => {
-        try {
-            process.kill(-server.pid, "SIGINT");
-        } catch {
-            // ended already
-        }
-    };
-    process.on("exit", stop);
-    const address = await new Promise((resolve, reject) => {
-        let text = "";
-        server.stdout.on("data", (data) => {
-            text += data;
-            if (text.includes("\n")) resolve(text.split("\n")[0]);
-        });
-        server.on("exit", () => reject(new Error("tools/try ended before it served the page")));
-        setTimeout(() => reject(new Error("tools/try printed no address within 5 minutes")), 300_000).unref();
-    });
+    const { address } = await browser.startTry("inherit");
     const chromium = await browser.launchBrowser();
     try {
         const { page, offsite, errors } = await browser.openPage(chromium);

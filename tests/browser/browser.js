@@ -6,7 +6,7 @@
 // (tests/support/vres_output.h).
 "use strict";
 const assert = require("node:assert/strict");
-const { execFileSync } = require("node:child_process");
+const { execFileSync, spawn } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
 
@@ -130,6 +130,32 @@ async function openPage(browser, { files = false } = {}) {
     return { context, page, offsite, errors };
 }
 
+// Starts tools/try --no-open in a process group of its own, its standard
+// error as given; the address it prints first, and the way to end it (SIGINT
+// to its group, as Ctrl-C sends it), which also runs when this process exits.
+async function startTry(stderr = "ignore") {
+    const server = spawn(path.join(sourceDir, "tools", "try"), ["--no-open"],
+        { detached: true, stdio: ["ignore", "pipe", stderr] });
+    const stop = () => {
+        try {
+            process.kill(-server.pid, "SIGINT");
+        } catch {
+            // ended already
+        }
+    };
+    process.on("exit", stop);
+    const address = await new Promise((resolve, reject) => {
+        let text = "";
+        server.stdout.on("data", (data) => {
+            text += data;
+            if (text.includes("\n")) resolve(text.split("\n")[0]);
+        });
+        server.on("exit", () => reject(new Error("tools/try ended before it served the page")));
+        setTimeout(() => reject(new Error("tools/try printed no address within 5 minutes")), 300_000).unref();
+    });
+    return { address, stop };
+}
+
 // Serves a folder on a free port of 127.0.0.1; its address.
 async function serveFolder(dir) {
     const server = await serve(dir, 0);
@@ -197,5 +223,5 @@ function frameHeight(count) {
 
 module.exports = {
     sourceDir, buildDir, bootLimitMs, stepLimitMs, workFolder, makeSite, launchBrowser, openPage,
-    serveFolder, pcTable, pagePcs, reportLine, expectedRuns, frameHeight,
+    serveFolder, startTry, pcTable, pagePcs, reportLine, expectedRuns, frameHeight,
 };
