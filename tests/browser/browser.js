@@ -65,11 +65,24 @@ function makeSite(dir, program) {
     return site;
 }
 
+// Chromium makes a socket in its TMPDIR, and a socket's path holds 107
+// bytes at the most: the browser gets a short folder of its own under /tmp,
+// whatever TMPDIR is, removed when this process ends.
+let browserTemporary = null;
+function browserTemporaryFolder() {
+    if (browserTemporary === null) {
+        browserTemporary = fs.mkdtempSync("/tmp/vres-browser-");
+        process.on("exit", () => fs.rmSync(browserTemporary, { recursive: true, force: true }));
+    }
+    return browserTemporary;
+}
+
 // Starts chromium headless, without any of its own network traffic.
 async function launchBrowser() {
     const { chromium } = playwright();
     return chromium.launch({
         executablePath: chromiumPath(),
+        env: { ...process.env, TMPDIR: browserTemporaryFolder() },
         headless: true,
         timeout: stepLimitMs,
         args: [
