@@ -10,7 +10,7 @@
 #   main() {
 #       local ...
 #       # shellcheck source=lib/cli.bash
-#       source "$(dirname "$(readlink -f "$0")")/lib/cli.bash" NAME
+#       source "$(dirname "$(readlink -f "$0")")/lib/cli.bash" NAME "$@"
 #       ...
 #   }
 #
@@ -19,6 +19,14 @@
 # So bash has read the whole tool before it runs any of it: bash 5.2,
 # running a signal's trap while it reads a script on, can mistake the rest of
 # the script (a command substitution half read) and skip the trap itself.
+#
+# For the same reason the process that the user's signals reach runs none of
+# the tool: bash 5.2 also fails a trap that runs while it expands a $(...)
+# ("unexpected EOF while looking for matching `)'"), and the tool would end
+# with 1, or run on, instead of 130 or 143. Sourced in that process, this
+# file makes it the tool's supervisor (see supervise below): it starts the
+# same tool again, with the same arguments, as its one child, and only
+# waits; the child runs main, with no trap of its own for INT or TERM.
 #
 # Sourced, it sets the shell's options (below) and two names that the
 # functions use: tool, NAME, the calling tool as it stands in tools/, and
@@ -30,13 +38,14 @@
 # names of the caller's variables that they are given (printf -v, read -a:
 # a name the function keeps a local of its own under would be that local).
 # The one state they share is the list of temporary folders, which the EXIT
-# trap reads after main has returned.
+# trap reads after main has returned, and which the supervisor is told too.
 
 # Every tool runs with unset variables as errors, and a pipeline failing
 # where any of its commands fails.
 set -uo pipefail
 
 declare -gr tool="$1"
+shift
 declare -g root
 root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/../.." && pwd)"
 declare -gr root
@@ -258,6 +267,7 @@ temporary_folder() {
         made="$in/$name"
         for ((i = 0; i < 10; i++)); do made+="${letters:SRANDOM % ${#letters}:1}"; done
         temporary_folders+=("$made")
+        tell_supervisor "temporary $made"
         # mkdir's message ends with the system's reason (File name too long,
         # Permission denied): the one line says it.
         reason="$(mkdir -m 0700 -- "$made" 2>&1)" && { printf -v "$1" '%s' "$made"; return 0; }
@@ -275,12 +285,11 @@ remove_temporary_folders() {
 
 # Interrupted (SIGINT, which Ctrl-C sends to the whole process group, or
 # SIGTERM, which may reach the tool alone), a tool ends every process that it
-# started and their descendants, TERM first and KILL for any still there a
-# second later; its EXIT trap removes its temporary folders; it exits 130 or
-# 143. Its lengthy children run through "supervised": in the background,
-# waited for with wait, which a signal cuts short. In the foreground, a child
-# would hold back the tool's trap until it ended, and timeout's process group
-# of its own never gets the terminal's SIGINT.
+# started and their descendants (end_all_started); it removes its temporary
+# folders; it exits 130 or 143. Its
+# supervisor does that (see supervise below). The tool's own lengthy
+# children run through "supervised": in the background, waited for with
+# wait, and said nothing of in bash's own words when a signal ended them.
 supervised() {
     local status
     "$@" &
@@ -289,51 +298,152 @@ supervised() {
     # caller says what happened.
     wait $! 2> /dev/null
     status=$?
-    # A child that Ctrl-C ended may be reaped before the tool takes its own
-    # SIGINT: a moment's pause lets the tool's trap run first, instead of a
-    # message that the child failed.
+    # A child that a signal ended may be reaped before the supervisor ends
+    # the tool: a moment's pause lets it, instead of a message that the
+    # child failed.
     [ $status -le 128 ] || sleep 0.2
     return $status
 }
 
-# The processes below PID, a line each.
+# The processes below PID, a line each, less the process that lists them
+# ($BASHPID: the subshell of a $(...)) and its own ps and awk.
 descendants_of() {
-    ps -e -o pid= -o ppid= | awk -v top="$1" '
+    ps -e -o pid= -o ppid= | awk -v top="$1" -v self="$BASHPID" '
         { parent[$1] = $2 }
         END {
             n = 0; below[n++] = top
-            for (i = 0; i < n; i++) for (p in parent) if (parent[p] == below[i]) below[n++] = p
+            for (i = 0; i < n; i++)
+                for (p in parent) if (parent[p] == below[i] && p != self) below[n++] = p
             for (i = 1; i < n; i++) print below[i]
         }'
 }
 
+# Ends every process below this one. They are stopped first, all of them,
+# until no new one turns up, so that none starts another meanwhile. The
+# tool's own shells (the child and its subshells, which its environment
+# marks) are then killed: a shell stopped in the middle of a fork holds
+# TERM back, and would start one more process once let go on, with no
+# parent below this one. Every other process is sent TERM and let go on
+# (CONT) to take it, and KILL where it is still there three seconds later
+# (a tool this one started, itself a supervisor, needs a moment to end what
+# it started and remove its temporary folders).
 end_all_started() {
-    local -a ended=()
+    local -a ended=() found shells=() others=()
     local pid round
-    for ((round = 1; round <= 10; round++)); do
-        # Each round catches what was started meanwhile, and signals again
-        # what is still there (script, for one, ends on a second signal).
+    for ((round = 1; round <= 20; round++)); do
+        found=()
         for pid in $(descendants_of $$); do
-            [[ " ${ended[*]} " == *" $pid "* ]] || ended+=("$pid")
+            [[ " ${ended[*]} " == *" $pid "* ]] || found+=("$pid")
         done
-        [ ${#ended[@]} -gt 0 ] || return 0
-        kill -TERM "${ended[@]}" 2> /dev/null
+        [ ${#found[@]} -gt 0 ] || break
+        ended+=("${found[@]}")
+        kill -STOP "${found[@]}" 2> /dev/null
+    done
+    [ ${#ended[@]} -gt 0 ] || return 0
+    for pid in "${ended[@]}"; do
+        if grep -qz '^VRES_TOOL_SUPERVISOR=' "/proc/$pid/environ" 2> /dev/null; then
+            shells+=("$pid")
+        else
+            others+=("$pid")
+        fi
+    done
+    [ ${#shells[@]} -eq 0 ] || kill -KILL "${shells[@]}" 2> /dev/null
+    if [ ${#others[@]} -gt 0 ]; then
+        kill -TERM "${others[@]}" 2> /dev/null
+        kill -CONT "${others[@]}" 2> /dev/null
+    fi
+    for ((round = 1; round <= 30; round++)); do
         sleep 0.05
         # What has ended, or only waits to be reaped, is done.
         # (grep reads all: under pipefail, one that quit early would leave
         # ps to die of SIGPIPE and the pipeline to fail.)
         ps -o stat= -p "$(IFS=,; echo "${ended[*]}")" | grep -v '^Z' > /dev/null || return 0
         sleep 0.05
+        # Signalled again: script, for one, ends on a second signal.
+        [ ${#others[@]} -eq 0 ] || kill -TERM "${others[@]}" 2> /dev/null
     done
     kill -KILL "${ended[@]}" 2> /dev/null
 }
 
-interrupted() {
+# The child tells its supervisor, through descriptor 8, a pipe that the
+# supervisor reads once a signal came: "temporary PATH", a path to remove
+# (listed before it is made), or "finish", from which on the child is let
+# finish despite a signal. Each message ends with a NUL.
+#   tell_supervisor MESSAGE
+tell_supervisor() {
+    printf '%s\0' "$1" >&8
+}
+
+# From here on, the tool finishes what it does despite a signal, SIGTERM to
+# its whole group included: its supervisor waits for it to end, then ends
+# anything left and exits 130 (143). (The child ignores SIGINT from its
+# start, as every background process of a script does.)
+finish_despite_signals() {
+    tell_supervisor finish
     trap '' INT TERM
-    end_all_started
+}
+
+# What the child has told so far, read without waiting for more: the
+# pipe's one end is the supervisor's own, so that it never ends, and bash's
+# read waits on in a trap whatever its -t.
+told_by_child() {
+    dd if=/dev/fd/8 iflag=nonblock bs=65536 count=1 status=none 2> /dev/null
+}
+
+# The supervisor's trap: reads what the child told (the paths to remove,
+# whether to let it finish), lets it finish or ends it, ends all else that
+# is left below, removes the paths, exits with STATUS.
+#   supervisor_interrupted STATUS
+supervisor_interrupted() {
+    local -a paths=()
+    local message finish="" round
+    trap '' INT TERM
+    # Twice: what the child told before, then what it told while it was let
+    # finish or ended. (Each message is written whole, in one write.)
+    for round in 1 2; do
+        while IFS= read -r -d '' message; do
+            case "$message" in
+            "temporary "*) paths+=("${message#temporary }") ;;
+            finish) finish=yes ;;
+            esac
+        done < <(told_by_child)
+        [ "$round" = 2 ] || [ -z "$finish" ] || wait "$supervised_child" 2> /dev/null
+        [ "$round" = 2 ] || end_all_started
+    done
+    [ ${#paths[@]} -eq 0 ] || rm -rf -- "${paths[@]}"
     exit "$1"
 }
 
-trap 'interrupted 130' INT
-trap 'interrupted 143' TERM
-trap remove_temporary_folders EXIT
+# The tool's supervisor: the process that the user's signals reach, and
+# that runs nothing else. It starts the tool again as its child (the same
+# script and arguments, standard input passed on: a background child would
+# get /dev/null), marked by VRES_TOOL_SUPERVISOR, its supervisor's process,
+# and waits for it; a trap that runs in wait runs whole. The child's status
+# is the tool's. Interrupted, it ends the child and all below it, removes
+# what the child listed as temporary (the child's EXIT trap removes it on a
+# normal end), and exits 130 (143).
+#   supervise ARGUMENT...
+supervise() {
+    declare -g supervised_child
+    # The pipe to read what the child tells, open for reading and writing,
+    # so that it never ends and never blocks a writer (it holds what a tool
+    # lists, a few lines, many times over).
+    exec 8<> <(:)
+    trap 'supervisor_interrupted 130' INT
+    trap 'supervisor_interrupted 143' TERM
+    VRES_TOOL_SUPERVISOR=$$ "$BASH" "$0" "$@" <&0 &
+    supervised_child=$!
+    # The supervisor says nothing itself: no word of bash's own about a
+    # child that a signal ended ("Killed").
+    exec 2> /dev/null
+    wait "$supervised_child" 2> /dev/null
+    exit
+}
+
+if [ "${VRES_TOOL_SUPERVISOR:-}" = "$PPID" ]; then
+    # The child: the tools it starts supervise themselves.
+    unset VRES_TOOL_SUPERVISOR
+    trap remove_temporary_folders EXIT
+else
+    supervise "$@"
+fi
