@@ -305,17 +305,34 @@ supervised() {
     return $status
 }
 
-# The processes below PID, a line each, less the process that lists them
-# ($BASHPID: the subshell of a $(...)) and its own ps and awk.
-descendants_of() {
-    ps -e -o pid= -o ppid= | awk -v top="$1" -v self="$BASHPID" '
-        { parent[$1] = $2 }
-        END {
-            n = 0; below[n++] = top
-            for (i = 0; i < n; i++)
-                for (p in parent) if (parent[p] == below[i] && p != self) below[n++] = p
-            for (i = 1; i < n; i++) print below[i]
-        }'
+# Sets the array named ARRAY to the processes below PID, read from each
+# task's list of children in /proc, without a process of its own: the tree
+# may be large, and the machine loaded.
+#   descendants_into ARRAY PID
+descendants_into() {
+    local -n below_found="$1"
+    local -a below_queue=("$2") below_children
+    local below_i=0 below_list
+    while [ "$below_i" -lt ${#below_queue[@]} ]; do
+        for below_list in /proc/"${below_queue[below_i]}"/task/*/children; do
+            below_children=()
+            [ ! -r "$below_list" ] || read -ra below_children < "$below_list" 2> /dev/null || :
+            below_queue+=("${below_children[@]}")
+        done
+        below_i=$((below_i + 1))
+    done
+    # shellcheck disable=SC2034 # the caller's array
+    below_found=("${below_queue[@]:1}")
+}
+
+# True when the process is one of the tools' own shells: a tool's child or
+# its subshell, which VRES_TOOL_SUPERVISOR marks in the environment it
+# started with.
+#   is_tool_shell PID
+is_tool_shell() {
+    local -a variables=()
+    mapfile -d '' -t variables < "/proc/$1/environ" 2> /dev/null || return 1
+    [[ "${variables[*]}" == *VRES_TOOL_SUPERVISOR=* ]]
 }
 
 # Ends every process below this one. They are stopped first, all of them,
@@ -328,11 +345,12 @@ descendants_of() {
 # (a tool this one started, itself a supervisor, needs a moment to end what
 # it started and remove its temporary folders).
 end_all_started() {
-    local -a ended=() found shells=() others=()
+    local -a ended=() found below shells=() others=()
     local pid round
     for ((round = 1; round <= 20; round++)); do
         found=()
-        for pid in $(descendants_of $$); do
+        descendants_into below $$
+        for pid in "${below[@]}"; do
             [[ " ${ended[*]} " == *" $pid "* ]] || found+=("$pid")
         done
         [ ${#found[@]} -gt 0 ] || break
@@ -341,7 +359,7 @@ end_all_started() {
     done
     [ ${#ended[@]} -gt 0 ] || return 0
     for pid in "${ended[@]}"; do
-        if grep -qz '^VRES_TOOL_SUPERVISOR=' "/proc/$pid/environ" 2> /dev/null; then
+        if is_tool_shell "$pid"; then
             shells+=("$pid")
         else
             others+=("$pid")
