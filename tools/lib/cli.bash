@@ -298,10 +298,11 @@ supervised() {
     # caller says what happened.
     wait $! 2> /dev/null
     status=$?
-    # A child that a signal ended may be reaped before the supervisor ends
-    # the tool: a moment's pause lets it, instead of a message that the
-    # child failed.
-    [ $status -le 128 ] || sleep 0.2
+    # A child that failed may have failed of the signal that reached its
+    # whole group (Ctrl-C: zip, for one, says it was interrupted and exits
+    # 9), before the supervisor ends the tool: a moment's pause lets it,
+    # instead of a message that the child failed.
+    [ $status -eq 0 ] || sleep 0.2
     return $status
 }
 
