@@ -416,6 +416,8 @@ supervisor_interrupted() {
     local -a paths=()
     local message finish="" round
     trap '' INT TERM
+    # Also where the signal came before supervise silenced it.
+    exec 2> /dev/null
     # Twice: what the child told before, then what it told while it was let
     # finish or ended. (Each message is written whole, in one write.)
     for round in 1 2; do
