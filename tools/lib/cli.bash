@@ -285,11 +285,11 @@ remove_temporary_folders() {
 
 # Interrupted (SIGINT, which Ctrl-C sends to the whole process group, or
 # SIGTERM, which may reach the tool alone), a tool ends every process that it
-# started and their descendants (end_all_started); it removes its temporary
-# folders; it exits 130 or 143. Its
-# supervisor does that (see supervise below). The tool's own lengthy
-# children run through "supervised": in the background, waited for with
-# wait, and said nothing of in bash's own words when a signal ended them.
+# started and their descendants (end_all_started), removes its temporary
+# folders and exits 130 or 143: its supervisor does that (see supervise
+# below). The tool's own lengthy children run through "supervised": in the
+# background, waited for with wait, and said nothing of in bash's own words
+# when a signal ended them.
 supervised() {
     local status
     "$@" &
@@ -417,6 +417,8 @@ supervisor_interrupted() {
     local -a paths=()
     local message finish="" round
     trap '' INT TERM
+    # Also where the signal came before supervise silenced it.
+    exec 2> /dev/null
     # Twice: what the child told before, then what it told while it was let
     # finish or ended. (Each message is written whole, in one write.)
     for round in 1 2; do
