@@ -168,6 +168,15 @@ check_offered() {
         refuse "$3 takes $(either "${offered[@]}") on $name, not '$4'"
 }
 
+# True for the status that timeout -k gives a command it ended at the limit:
+# 124, or 137 (SIGKILL) where the command outlived the grace.
+#   timed_out STATUS
+timed_out() { [ "$1" -eq 124 ] || [ "$1" -eq 137 ]; }
+
+# DOS text, CR LF, from a text file.
+#   dos_text FROM TO
+dos_text() { sed 's/\r$//; s/$/\r/' "$1" > "$2"; }
+
 # Sets the variable named LIMIT to VRES_EMULATOR_TIMEOUT, a positive number
 # of seconds, or to 60 when it is not set; refuses anything else (empty, 0,
 # -1, abc, 1m).
@@ -428,8 +437,9 @@ supervisor_interrupted() {
             finish) finish=yes ;;
             esac
         done < <(told_by_child)
-        [ "$round" = 2 ] || [ -z "$finish" ] || wait "$supervised_child" 2> /dev/null
-        [ "$round" = 2 ] || end_all_started
+        [ "$round" = 1 ] || break
+        [ -z "$finish" ] || wait "$supervised_child" 2> /dev/null
+        end_all_started
     done
     [ ${#paths[@]} -eq 0 ] || rm -rf -- "${paths[@]}"
     exit "$1"
