@@ -27,8 +27,7 @@ TEST(Install, PutsTheProgramManualAndLicenceInTheFreeDosLayout)
     }
     EXPECT_EQ(files,
               (std::set<std::string>{"BIN/VRES.COM", "DOC/VRES/LICENSE.TXT", "DOC/VRES/VRES.TXT"}));
-    EXPECT_TRUE(read_file(dir / "FDOS" / "BIN" / "VRES.COM") ==
-                read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.COM"));
+    EXPECT_TRUE(read_file(dir / "FDOS" / "BIN" / "VRES.COM") == program());
     for (const auto& [installed, source] : {std::pair{"DOC/VRES/VRES.TXT", "docs/VRES.TXT"},
                                             std::pair{"DOC/VRES/LICENSE.TXT", "LICENSE"}}) {
         SCOPED_TRACE(installed);

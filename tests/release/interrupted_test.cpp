@@ -13,7 +13,6 @@
 #include <iterator>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/release/release_files.h"
@@ -82,11 +81,7 @@ TEST(ReleaseInterrupted, LeavesTheOldReleaseOrTheNewOneWholeAndNothingElse)
             Spawned release(release_launch(fs::path(SOURCE_DIR) / "tools", options, new_date));
             ASSERT_TRUE(release.started()) << release.err();
             const auto started = Clock::now();
-            ended_first = false;
-            while (!ended_first && Clock::now() - started < delay) {
-                ended_first = has_ended(release.pid());
-                if (!ended_first) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            ended_first = ends_within(release.pid(), delay);
             if (ended_first) {
                 taken = Clock::now() - started;
             } else {
@@ -105,11 +100,8 @@ TEST(ReleaseInterrupted, LeavesTheOldReleaseOrTheNewOneWholeAndNothingElse)
                 ++interrupted;
             }
             // What it started ends with it: its group empties.
-            while (!running_in_group(release.pid()).empty() &&
-                   Clock::now() - signalled < std::chrono::seconds(5)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            for (const ListedProcess& process : running_in_group(release.pid())) {
+            for (const ListedProcess& process :
+                 running_in_group_at(release.pid(), signalled + std::chrono::seconds(5))) {
                 ADD_FAILURE() << process.name << " " << process.pid << " of the release still runs";
                 kill(process.pid, SIGKILL);
             }

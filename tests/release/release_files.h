@@ -48,8 +48,8 @@ inline fs::path site(const fs::path& dir = shared_release) { return dir / releas
 inline std::string emulators_dist()
 {
     const char* build = std::getenv("VRES_BUILD_DIR");
-    const fs::path folder = build != nullptr && *build != '\0' ? fs::path(build)
-                                                               : fs::path(SOURCE_DIR) / "build";
+    const fs::path folder =
+        build != nullptr && *build != '\0' ? fs::path(build) : fs::path(SOURCE_DIR) / "build";
     return (fs::absolute(folder) / "node_modules" / "emulators" / "dist").string();
 }
 
@@ -190,16 +190,15 @@ inline Finished make_release(const fs::path& out, mode_t umask = 022, bool joine
 {
     fs::remove_all(out);
     fs::create_directories(out);
-    const std::string program_file = DOS_PROGRAM_DIR "/VRES.COM";
-    const std::string boot_sector_file = DOS_PROGRAM_DIR "/DATADISK.BIN";
     std::vector<std::string> command{SOURCE_DIR "/tools/release", "--allow-dirty"};
     if (joined_options) {
-        command.insert(command.end(), {"--out=" + out.string(), "--boot-sector=" + boot_sector_file,
-                                       "--program=" + program_file,
-                                       "--emulators=" + emulators_dist()});
+        command.insert(
+            command.end(),
+            {"--out=" + out.string(), "--boot-sector=" DOS_PROGRAM_DIR "/DATADISK.BIN",
+             "--program=" DOS_PROGRAM_DIR "/VRES.COM", "--emulators=" + emulators_dist()});
     } else {
-        command.insert(command.end(), {"--program", program_file, "--boot-sector", boot_sector_file,
-                                       "--emulators", emulators_dist(), "--out", out.string()});
+        const std::vector<std::string> options = release_options(out);
+        command.insert(command.end(), options.begin(), options.end());
     }
     return run_process({.command = command, .error_with_output = true, .umask = umask});
 }

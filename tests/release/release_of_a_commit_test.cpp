@@ -115,7 +115,8 @@ void expect_dated(const fs::path& dist, std::time_t time, const std::string& day
     write_file(sources, from_zip(dist / "vres.zip", "SOURCE/VRES/SOURCES.ZIP"));
     const fs::path bundle = dist / "vres.jsdos";
     write_file(bundle, from_zip(dist / names[3], "vres-" + version() + "-site/vres.jsdos"));
-    for (const fs::path& zip : {dist / names[0], dist / names[2], dist / names[3], sources, bundle}) {
+    for (const fs::path& zip :
+         {dist / names[0], dist / names[2], dist / names[3], sources, bundle}) {
         EXPECT_EQ(zip_dates(zip), std::set<std::string>{zip_date(time)}) << zip.filename();
     }
     const auto dates = floppy_dates(read_file(dist / names[1]));
@@ -226,8 +227,7 @@ TEST(ReleaseOfACommit, FromTheSourcePackageWithoutGitIsTheSame)
             run_process({.command = step, .folder = tree, .error_with_output = true});
         ASSERT_EQ(built.status, 0) << built.out;
     }
-    EXPECT_TRUE(read_file(tree / "build" / "dos" / "VRES.COM") ==
-                read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.COM"))
+    EXPECT_TRUE(read_file(tree / "build" / "dos" / "VRES.COM") == program())
         << "VRES.COM from the source package differs from the build's";
 
     const Finished again = run_release(tree / "tools", release_options(dir / "again"));

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/test_files.h"
@@ -298,4 +300,28 @@ inline bool has_ended(pid_t pid)
     const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
     const auto close = stat.rfind(')');
     return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+}
+
+// Watches a process for the time given: true where it ended first.
+inline bool ends_within(pid_t pid, std::chrono::steady_clock::duration time)
+{
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < until) {
+        if (has_ended(pid)) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+// What still runs in a process group once it has emptied, or the moment
+// given has come.
+inline std::vector<ListedProcess> running_in_group_at(pid_t group,
+                                                      std::chrono::steady_clock::time_point until)
+{
+    std::vector<ListedProcess> running = running_in_group(group);
+    while (!running.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        running = running_in_group(group);
+    }
+    return running;
 }

@@ -8,7 +8,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,9 +26,18 @@ struct Tool {
 void PrintTo(const Tool& tool, std::ostream* os) { *os << tool.name; }
 
 const std::vector<Tool> tools = {
-    {"dosrun"},          {"run"},          {"test"},           {"setup"},
-    {"screenshots"},     {"dosbox-batch"}, {"dosbox-x-batch"}, {"dosbox-x-batch.js"},
-    {"boot-floppy-run"}, {"make-boot-floppy"}, {"release"},      {"try"},
+    {"dosrun"},
+    {"run"},
+    {"test"},
+    {"setup"},
+    {"screenshots"},
+    {"dosbox-batch"},
+    {"dosbox-x-batch"},
+    {"dosbox-x-batch.js"},
+    {"boot-floppy-run"},
+    {"make-boot-floppy"},
+    {"release"},
+    {"try"},
     {"make-site"},
 };
 
@@ -95,7 +103,8 @@ TEST_P(Refused, ExitsSixtyFour)
 {
     const Refusal& c = GetParam();
     // A folder of the case's own: its index in the table names it.
-    const std::string name = c.tool + "-" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string name =
+        c.tool + "-" + testing::UnitTest::GetInstance()->current_test_info()->name();
     std::vector<std::string> command{tool_path(c.tool)};
     command.insert(command.end(), c.arguments.begin(), c.arguments.end());
     const ToolRun run = run_tool(ToolLaunch{command, c.timeout, c.environment, work_for(name)});
@@ -113,10 +122,12 @@ const std::string dosbox_machines =
     "--machine takes " + either(offered("dosbox", "machine")) + " on DOSBox, not ";
 const std::string dosbox_x_machines =
     "--machine takes " + either(offered("dosbox-x", "machine")) + " on DOSBox-X, not ";
-const std::string dosbox_x_cpus = "--cpu takes " + either(offered("dosbox-x", "cpu")) + " on DOSBox-X, not ";
+const std::string dosbox_x_cpus =
+    "--cpu takes " + either(offered("dosbox-x", "cpu")) + " on DOSBox-X, not ";
 const std::string tools_dir = SOURCE_DIR "/tools";
 const std::string site_options = "--out, --program and --emulators are needed";
-const std::string floppy_operands = "RUNNER and IMAGE are needed, then a PROGRAM and a TAIL for each program";
+const std::string floppy_operands =
+    "RUNNER and IMAGE are needed, then a PROGRAM and a TAIL for each program";
 
 // clang-format off
 const std::vector<Refusal> refusals = {
@@ -277,8 +288,10 @@ std::string one_line(const std::string& text)
     std::string joined;
     for (const char c : text) {
         const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
-        if (!space) joined += c;
-        else if (!joined.empty() && joined.back() != ' ') joined += ' ';
+        if (!space)
+            joined += c;
+        else if (!joined.empty() && joined.back() != ' ')
+            joined += ' ';
     }
     return joined;
 }
@@ -317,19 +330,22 @@ TEST(MachineTypeData, HelpAndRefusalsShowWhatToolsLibMachinesOffers)
     fs::copy_file(SOURCE_DIR "/VERSION", copy / "VERSION");
     const fs::path machines = copy / "tools" / "lib" / "machines";
     fs::remove(machines);
-    std::ofstream(machines) << "# PC setting values\n"
-                               "dosbox    machine svga_s3 ega newvga\n"
-                               "dosbox-x  machine svga_s3 mda newvga vga-with-a-long-name-to-wrap "
-                               "another-long-machine-name yet-another-long-machine-name\n"
-                               "dosbox-x  cpu     auto 486\n";
+    write_file(machines,
+               "# PC setting values\n"
+               "dosbox    machine svga_s3 ega newvga\n"
+               "dosbox-x  machine svga_s3 mda newvga vga-with-a-long-name-to-wrap "
+               "another-long-machine-name yet-another-long-machine-name\n"
+               "dosbox-x  cpu     auto 486\n");
     for (const auto& c : machine_settings) {
         SCOPED_TRACE(c.tool + " " + c.pc + " " + c.setting);
         const std::vector<std::string> words = offered_in(machines, c.pc, c.setting);
         ASSERT_FALSE(words.empty());
         const std::string tool = (copy / "tools" / c.tool).string();
-        const ToolRun help = run_tool(ToolLaunch{{tool, "--help"}, std::nullopt, {}, copy / "run-help"});
+        const ToolRun help =
+            run_tool(ToolLaunch{{tool, "--help"}, std::nullopt, {}, copy / "run-help"});
         EXPECT_EQ(help.status, 0) << help.err;
-        EXPECT_NE(one_line(help.out).find(either_with_default(words)), std::string::npos) << help.out;
+        EXPECT_NE(one_line(help.out).find(either_with_default(words)), std::string::npos)
+            << help.out;
         for (std::size_t from = 0; from < help.out.size();) {
             const std::size_t end = help.out.find('\n', from);
             const std::string line = help.out.substr(from, end - from);
@@ -339,11 +355,12 @@ TEST(MachineTypeData, HelpAndRefusalsShowWhatToolsLibMachinesOffers)
 
         std::vector<std::string> command{tool};
         command.insert(command.end(), c.refused.begin(), c.refused.end());
-        const ToolRun refused = run_tool(ToolLaunch{command, std::nullopt, {}, copy / "run-refused"});
+        const ToolRun refused =
+            run_tool(ToolLaunch{command, std::nullopt, {}, copy / "run-refused"});
         EXPECT_EQ(refused.status, 64);
         const std::string name = c.pc == "dosbox" ? "DOSBox" : "DOSBox-X";
-        EXPECT_EQ(refused.err, c.tool + ": --" + c.setting + " takes " + either(words) + " on " + name +
-                                   ", not 'none'; see 'tools/" + c.tool + " --help'\n");
+        EXPECT_EQ(refused.err, c.tool + ": --" + c.setting + " takes " + either(words) + " on " +
+                                   name + ", not 'none'; see 'tools/" + c.tool + " --help'\n");
     }
 }
 

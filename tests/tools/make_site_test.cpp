@@ -14,7 +14,6 @@
 #include <iterator>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/tools/spawned_tool.h"
@@ -31,19 +30,26 @@ void make_stand_ins(const fs::path& folder)
 {
     fs::remove_all(folder);
     fs::create_directories(folder / "package" / "dist");
-    for (const std::string name : {"emulators.js", "wdosbox-x-jspi.js", "wdosbox-x-jspi.wasm", "wdosbox-x.js",
-                                   "wdosbox-x.wasm", "wlibzip.js", "wlibzip.wasm"}) {
+    for (const std::string name :
+         {"emulators.js", "wdosbox-x-jspi.js", "wdosbox-x-jspi.wasm", "wdosbox-x.js",
+          "wdosbox-x.wasm", "wlibzip.js", "wlibzip.wasm"}) {
         write_file(folder / "package" / "dist" / name, name + "\n");
     }
-    write_file(folder / "package" / "package.json", "{\n  \"name\": \"emulators\",\n  \"version\": \"8.4.2\"\n}\n");
+    write_file(folder / "package" / "package.json",
+               "{\n  \"name\": \"emulators\",\n  \"version\": \"8.4.2\"\n}\n");
     write_file(folder / "package" / "LICENSE", "the emulator's licence\n");
     write_file(folder / "VRES.COM", std::string("\x9c\x58\x89\xc1\x25\xff\x0f\x50\x9d\xc3", 10));
 }
 
 std::vector<std::string> site_command(const fs::path& folder, const fs::path& out)
 {
-    return {tool_path("make-site"), "--out", out.string(), "--program", (folder / "VRES.COM").string(),
-            "--emulators", (folder / "package" / "dist").string()};
+    return {tool_path("make-site"),
+            "--out",
+            out.string(),
+            "--program",
+            (folder / "VRES.COM").string(),
+            "--emulators",
+            (folder / "package" / "dist").string()};
 }
 
 // Every file under a folder, by its path relative to it, with its bytes.
@@ -52,7 +58,8 @@ std::map<std::string, std::string> files_under(const fs::path& folder)
     std::map<std::string, std::string> files;
     if (!fs::exists(folder)) return files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = read_file(entry.path());
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = read_file(entry.path());
     }
     return files;
 }
@@ -60,7 +67,8 @@ std::map<std::string, std::string> files_under(const fs::path& folder)
 std::vector<std::string> names_in(const fs::path& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -74,35 +82,40 @@ TEST(MakeSite, MakesThePageInAFolderOfItsOwnAndRefusesOneThatExists)
     fs::create_directories(folder / "out");
     const fs::path site = folder / "out" / "site";
 
-    const ToolRun made = run_tool(ToolLaunch{site_command(folder, site), std::nullopt, date, folder / "run"});
+    const ToolRun made =
+        run_tool(ToolLaunch{site_command(folder, site), std::nullopt, date, folder / "run"});
     EXPECT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.out, "");
     EXPECT_EQ(made.err, "");
     const std::map<std::string, std::string> page = files_under(site);
     std::vector<std::string> paths;
     for (const auto& [path, bytes] : page) paths.push_back(path);
-    EXPECT_EQ(paths, (std::vector<std::string>{"LICENSE.TXT", "VRES.COM", "VRES.TXT", "emulators/LICENSE",
-                                               "emulators/emulators.js", "emulators/wdosbox-x-jspi.js",
-                                               "emulators/wdosbox-x-jspi.wasm", "emulators/wdosbox-x.js",
-                                               "emulators/wdosbox-x.wasm", "emulators/wlibzip.js",
-                                               "emulators/wlibzip.wasm", "index.html", "style.css", "try.js",
-                                               "vres.jsdos"}));
+    EXPECT_EQ(
+        paths,
+        (std::vector<std::string>{
+            "LICENSE.TXT", "VRES.COM", "VRES.TXT", "emulators/LICENSE", "emulators/emulators.js",
+            "emulators/wdosbox-x-jspi.js", "emulators/wdosbox-x-jspi.wasm",
+            "emulators/wdosbox-x.js", "emulators/wdosbox-x.wasm", "emulators/wlibzip.js",
+            "emulators/wlibzip.wasm", "index.html", "style.css", "try.js", "vres.jsdos"}));
     EXPECT_EQ(page.at("emulators/wdosbox-x.wasm"), "wdosbox-x.wasm\n");
     EXPECT_EQ(page.at("VRES.COM"), read_file(folder / "VRES.COM"));
     EXPECT_NE(page.at("index.html").find("8.4.2"), std::string::npos);
     EXPECT_EQ(names_in(folder / "out"), std::vector<std::string>{"site"});
 
     // The same files make the same page, byte for byte, under another umask.
-    Launch again = tool_process(ToolLaunch{site_command(folder, folder / "again"), std::nullopt, date, folder / "run"});
+    Launch again = tool_process(
+        ToolLaunch{site_command(folder, folder / "again"), std::nullopt, date, folder / "run"});
     again.umask = 077;
     const Finished second = run_process(again);
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(files_under(folder / "again"), page);
 
-    const ToolRun refused = run_tool(ToolLaunch{site_command(folder, site), std::nullopt, date, folder / "run"});
+    const ToolRun refused =
+        run_tool(ToolLaunch{site_command(folder, site), std::nullopt, date, folder / "run"});
     EXPECT_EQ(refused.status, 64);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "make-site: --out: " + site.string() + " exists already; see 'tools/make-site --help'\n");
+    EXPECT_EQ(refused.err, "make-site: --out: " + site.string() +
+                               " exists already; see 'tools/make-site --help'\n");
     EXPECT_EQ(files_under(site), page);
     EXPECT_EQ(names_in(folder / "out"), std::vector<std::string>{"site"});
 }
@@ -116,8 +129,8 @@ TEST(MakeSiteInterrupted, LeavesThePageWholeOrNoneAndNothingElse)
     fs::create_directories(out);
 
     const auto start = Clock::now();
-    const ToolRun reference =
-        run_tool(ToolLaunch{site_command(folder, folder / "reference"), std::nullopt, date, folder / "run"});
+    const ToolRun reference = run_tool(
+        ToolLaunch{site_command(folder, folder / "reference"), std::nullopt, date, folder / "run"});
     auto taken = Clock::now() - start;
     ASSERT_EQ(reference.status, 0) << reference.err;
     const std::map<std::string, std::string> page = files_under(folder / "reference");
@@ -128,20 +141,18 @@ TEST(MakeSiteInterrupted, LeavesThePageWholeOrNoneAndNothingElse)
     int interrupted = 0;
     for (std::size_t moment = 0; moment < std::size(fractions); ++moment) {
         const int signal = moment % 2 == 0 ? SIGINT : SIGTERM;
-        const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(taken * fractions[moment]);
-        SCOPED_TRACE(testing::Message() << (signal == SIGINT ? "SIGINT to the group" : "SIGTERM to the tool")
-                                        << " after " << delay.count() << " us");
+        const auto delay =
+            std::chrono::duration_cast<std::chrono::microseconds>(taken * fractions[moment]);
+        SCOPED_TRACE(testing::Message()
+                     << (signal == SIGINT ? "SIGINT to the group" : "SIGTERM to the tool")
+                     << " after " << delay.count() << " us");
         fs::remove_all(site);
         ToolLaunch launch{site_command(folder, site), std::nullopt, date, folder / "run"};
         launch.own_process_group = true;
         Spawned tool(tool_process(launch));
         ASSERT_TRUE(tool.started()) << tool.err();
         const auto started = Clock::now();
-        bool ended_first = false;
-        while (!ended_first && Clock::now() - started < delay) {
-            ended_first = has_ended(tool.pid());
-            if (!ended_first) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        const bool ended_first = ends_within(tool.pid(), delay);
         if (ended_first) {
             taken = Clock::now() - started;
         } else {
@@ -169,10 +180,8 @@ TEST(MakeSiteInterrupted, LeavesThePageWholeOrNoneAndNothingElse)
             ADD_FAILURE() << name << " is left beside the page";
             fs::remove_all(out / name);
         }
-        while (!running_in_group(tool.pid()).empty() && Clock::now() - signalled < std::chrono::seconds(5)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        for (const ListedProcess& process : running_in_group(tool.pid())) {
+        for (const ListedProcess& process :
+             running_in_group_at(tool.pid(), signalled + std::chrono::seconds(5))) {
             ADD_FAILURE() << process.name << " " << process.pid << " still runs";
             kill(process.pid, SIGKILL);
         }

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,23 +111,25 @@ TEST(MakeBootFloppy, LeavesTheImageAsItWasWhereItRefusesThePrograms)
     const fs::path folder = fs::path(WORK_DIR) / "make-boot-floppy-too-large";
     fs::remove_all(folder);
     fs::create_directories(folder / "out");
-    std::ofstream(folder / "RUNNER.BIN", std::ios::binary) << std::string(512, '\x90');
-    std::ofstream(folder / "BIG.COM", std::ios::binary) << std::string(60000, '\xC3');
+    write_file(folder / "RUNNER.BIN", std::string(512, '\x90'));
+    write_file(folder / "BIG.COM", std::string(60000, '\xC3'));
     const fs::path image = folder / "out" / "floppy.img";
-    std::ofstream(image, std::ios::binary) << "the last image";
+    write_file(image, "the last image");
 
     const std::string big = (folder / "BIG.COM").string();
-    const ToolRun run = run_tool("make-boot-floppy",
-                                 {(folder / "RUNNER.BIN").string(), image.string(), big, " 1", big, ""},
-                                 std::nullopt, folder / "run");
+    const ToolRun run = run_tool(
+        "make-boot-floppy", {(folder / "RUNNER.BIN").string(), image.string(), big, " 1", big, ""},
+        std::nullopt, folder / "run");
     EXPECT_EQ(run.status, 64);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "make-boot-floppy: the programs do not fit below segment 2000h; see 'tools/make-boot-floppy "
+              "make-boot-floppy: the programs do not fit below segment 2000h; see "
+              "'tools/make-boot-floppy "
               "--help'\n");
     EXPECT_EQ(read_file(image), "the last image");
     for (const auto& entry : fs::directory_iterator(folder / "out")) {
-        if (entry.path() != image) ADD_FAILURE() << entry.path().filename() << " is left beside the image";
+        if (entry.path() != image)
+            ADD_FAILURE() << entry.path().filename() << " is left beside the image";
     }
 }
 
@@ -160,10 +161,10 @@ TEST_P(HungEmulator, IsEndedAtTheLimitAndSaidToHaveShownNothing)
     fs::create_directories(folder / "bin");
     fs::create_directories(folder / "c");
     const fs::path fake = folder / "bin" / c.emulator;
-    std::ofstream(fake) << "#!/bin/sh\ntrap '' TERM\nsleep 30\n";
+    write_file(fake, "#!/bin/sh\ntrap '' TERM\nsleep 30\n");
     fs::permissions(fake, fs::perms::owner_all);
-    std::ofstream(folder / "c" / "RUN.BAT", std::ios::binary) << "@ECHO OFF\r\n";
-    std::ofstream(folder / "floppy.img", std::ios::binary) << std::string(1474560, '\0');
+    write_file(folder / "c" / "RUN.BAT", "@ECHO OFF\r\n");
+    write_file(folder / "floppy.img", std::string(1474560, '\0'));
 
     std::vector<std::string> command{tool_path(c.tool)};
     for (const auto& argument : c.arguments) {
@@ -173,8 +174,11 @@ TEST_P(HungEmulator, IsEndedAtTheLimitAndSaidToHaveShownNothing)
                                                 : argument);
     }
     const char* path = std::getenv("PATH");
-    const ToolRun run = run_tool(ToolLaunch{
-        command, "0.2", {"PATH=" + (folder / "bin").string() + ":" + (path ? path : "")}, folder / "run"});
+    const ToolRun run =
+        run_tool(ToolLaunch{command,
+                            "0.2",
+                            {"PATH=" + (folder / "bin").string() + ":" + (path ? path : "")},
+                            folder / "run"});
     EXPECT_EQ(run.status, 124);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.err);
