@@ -154,7 +154,6 @@
     // Sends a key of the person's keyboard, pressed or let go.
     function sendKey(code, pressed) {
         return enqueue(() => {
-            if (!ci) return;
             if (code === shift || code === keyCodes.ShiftRight) shiftHeld = pressed;
             ci.sendKeyEvent(code, pressed);
         });
@@ -182,9 +181,6 @@
 
     async function boot(machine) {
         setState("starting", `Starting the emulated PC: ${choice.selectedOptions[0].textContent}…`);
-        $("message").hidden = true;
-        for (const id of ["report", "errorlevel", "frame"]) $(id).textContent = "none yet";
-        $("report").dataset.count = "0";
 
         if (typeof WebAssembly !== "object") {
             fail("This browser cannot run the emulated PC: it has no WebAssembly.");

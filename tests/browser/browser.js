@@ -140,12 +140,12 @@ async function openPage(browser, { files = false } = {}) {
         if (message.type() === "error") errors.push(`console: ${message.text()}`);
     });
     page.on("pageerror", (error) => errors.push(`uncaught: ${error.message} ${error.stack}`));
-    return { context, page, offsite, errors };
+    return { page, offsite, errors };
 }
 
 // Starts tools/try --no-open in a process group of its own, its standard
-// error as given; the address it prints first, and the way to end it (SIGINT
-// to its group, as Ctrl-C sends it), which also runs when this process exits.
+// error as given, ended (SIGINT to its group, as Ctrl-C sends it) when this
+// process exits; the address it prints first.
 async function startTry(stderr = "ignore") {
     const server = spawn(path.join(sourceDir, "tools", "try"), ["--no-open"],
         { detached: true, stdio: ["ignore", "pipe", stderr] });
@@ -166,7 +166,7 @@ async function startTry(stderr = "ignore") {
         server.on("exit", () => reject(new Error("tools/try ended before it served the page")));
         setTimeout(() => reject(new Error("tools/try printed no address within 5 minutes")), 300_000).unref();
     });
-    return { address, stop };
+    return { address };
 }
 
 // Serves a folder on a free port of 127.0.0.1; its address.
@@ -236,5 +236,5 @@ function frameHeight(count) {
 
 module.exports = {
     sourceDir, buildDir, bootLimitMs, stepLimitMs, workFolder, makeSite, launchBrowser, openPage,
-    serveFolder, startTry, pcTable, pagePcs, reportLine, expectedRuns, frameHeight,
+    serveFolder, startTry, pagePcs, reportLine, expectedRuns, frameHeight,
 };
