@@ -47,10 +47,7 @@ inline fs::path site(const fs::path& dir = shared_release) { return dir / releas
 // package emulators in the build folder, where tools/setup installs it.
 inline std::string emulators_dist()
 {
-    const char* build = std::getenv("VRES_BUILD_DIR");
-    const fs::path folder =
-        build != nullptr && *build != '\0' ? fs::path(build) : fs::path(SOURCE_DIR) / "build";
-    return (fs::absolute(folder) / "node_modules" / "emulators" / "dist").string();
+    return (tests_build_folder() / "node_modules" / "emulators" / "dist").string();
 }
 
 // The build's programs that the release carries.
@@ -89,23 +86,6 @@ inline Finished run_release(const fs::path& tools_dir, const std::vector<std::st
 inline Finished run_release(const std::vector<std::string>& arguments)
 {
     return run_release(fs::path(SOURCE_DIR) / "tools", arguments);
-}
-
-// A folder of the test's own in the build tree, made afresh.
-inline fs::path fresh_dir(const std::string& name)
-{
-    const fs::path dir = fs::path(WORK_DIR) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-// The names in a folder, sorted.
-inline std::set<std::string> names_in(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
 }
 
 // True when a text is plain ASCII with every line ended by CR LF.

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 // A whole file as bytes, "" where it cannot be opened. It reads with read(2),
@@ -26,4 +28,32 @@ inline std::string read_file(const std::filesystem::path& path)
 inline void write_file(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// A folder of the test's own in the build tree (WORK_DIR), made afresh.
+inline std::filesystem::path fresh_dir(const std::string& name)
+{
+    const std::filesystem::path dir = std::filesystem::path(WORK_DIR) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// The names in a folder, sorted.
+inline std::set<std::string> names_in(const std::filesystem::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.insert(entry.path().filename());
+    }
+    return names;
+}
+
+// The build folder that the tools the tests run use, where the npm packages
+// are: VRES_BUILD_DIR, or build/ in the source tree (as the tools take it).
+inline std::filesystem::path tests_build_folder()
+{
+    const char* given = std::getenv("VRES_BUILD_DIR");
+    return given != nullptr && *given != '\0' ? std::filesystem::absolute(given)
+                                              : std::filesystem::path(SOURCE_DIR) / "build";
 }

@@ -150,9 +150,7 @@ TEST_F(ReadOnlyClone, BuildsAndRunsInTheFolderThatVresBuildDirNames)
 // ~/bin would be: it finds its own folder through the links.
 TEST(LinkedTool, RunsAsTheToolItselfDoes)
 {
-    const fs::path bin = fs::path(WORK_DIR) / "linked-tools";
-    fs::remove_all(bin);
-    fs::create_directories(bin);
+    const fs::path bin = fresh_dir("linked-tools");
     fs::create_symlink(fs::path(SOURCE_DIR) / "tools" / "run", bin / "run");
     fs::create_symlink("run", bin / "vres-host");
     fs::create_symlink(fs::path(SOURCE_DIR) / "tools" / "dosrun", bin / "dosrun");

@@ -323,9 +323,7 @@ const std::vector<MachineSetting> machine_settings = {
 TEST(MachineTypeData, HelpAndRefusalsShowWhatToolsLibMachinesOffers)
 {
     namespace fs = std::filesystem;
-    const fs::path copy = fs::path(WORK_DIR) / "machine-types";
-    fs::remove_all(copy);
-    fs::create_directories(copy);
+    const fs::path copy = fresh_dir("machine-types");
     fs::copy(SOURCE_DIR "/tools", copy / "tools", fs::copy_options::recursive);
     fs::copy_file(SOURCE_DIR "/VERSION", copy / "VERSION");
     const fs::path machines = copy / "tools" / "lib" / "machines";

@@ -29,7 +29,8 @@ struct LongPaths {
 
 void PrintTo(const LongPaths& c, std::ostream* os)
 {
-    *os << "TMPDIR " << c.temporary << ", VRES_BUILD_DIR " << c.build << ": --pc " << c.pc << " 350";
+    *os << "TMPDIR " << c.temporary << ", VRES_BUILD_DIR " << c.build << ": --pc " << c.pc
+        << " 350";
 }
 
 // The path top/name, made exactly length characters long by folders of x
@@ -42,13 +43,6 @@ std::string of_length(const fs::path& top, const std::string& name, std::size_t 
     }
     if (path.size() < length) path += "x";
     return path;
-}
-
-// The build folder the tools of the tests use, where the npm packages are.
-fs::path tests_build_folder()
-{
-    const char* given = std::getenv("VRES_BUILD_DIR");
-    return given != nullptr ? fs::absolute(given) : fs::path(SOURCE_DIR) / "build";
 }
 
 class Dosrun : public testing::TestWithParam<LongPaths> {};
@@ -70,14 +64,15 @@ TEST_P(Dosrun, PrintsTheReportAndLeavesNothing)
     // The npm packages are the tests' own, not installed again: the build
     // folder's path is what is long, whatever it holds.
     if (fs::exists(tests_build_folder() / "node_modules")) {
-        fs::create_directory_symlink(tests_build_folder() / "node_modules", fs::path(build) / "node_modules");
+        fs::create_directory_symlink(tests_build_folder() / "node_modules",
+                                     fs::path(build) / "node_modules");
     }
 
-    const ToolRun run = run_tool(ToolLaunch{{tool_path("dosrun"), "--pc", c.pc, "350"},
-                                            "60",
-                                            {"TMPDIR=" + temporary, "VRES_BUILD_DIR=" + build},
-                                            fs::path(WORK_DIR) / ("long-paths-" + c.pc + "-" +
-                                                                  std::to_string(c.temporary))});
+    const ToolRun run = run_tool(ToolLaunch{
+        {tool_path("dosrun"), "--pc", c.pc, "350"},
+        "60",
+        {"TMPDIR=" + temporary, "VRES_BUILD_DIR=" + build},
+        fs::path(WORK_DIR) / ("long-paths-" + c.pc + "-" + std::to_string(c.temporary))});
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out, report_text(c.count, "\n"));
     EXPECT_EQ(run.err, "");
@@ -94,7 +89,8 @@ std::vector<LongPaths> long_path_runs()
         int status;
         std::string count;
     };
-    const Pc pcs[] = {{"dosbox", 0, "350"}, {"dosbox-x", 0, "350"}, {"qemu", 3, "400"}, {"bochs", 3, "400"}};
+    const Pc pcs[] = {
+        {"dosbox", 0, "350"}, {"dosbox-x", 0, "350"}, {"qemu", 3, "400"}, {"bochs", 3, "400"}};
     // TMPDIR where Bochs aborted (137 to 155) and the longest build folder;
     // TMPDIR where DOSBox aborted (222 and more: its drive C: 17 deeper) and
     // a short build folder.

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,15 +64,6 @@ std::map<std::string, std::string> files_under(const fs::path& folder)
     return files;
 }
 
-std::vector<std::string> names_in(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::vector<std::string> date = {"SOURCE_DATE_EPOCH=1100000000"};
 
 TEST(MakeSite, MakesThePageInAFolderOfItsOwnAndRefusesOneThatExists)
@@ -100,7 +91,7 @@ TEST(MakeSite, MakesThePageInAFolderOfItsOwnAndRefusesOneThatExists)
     EXPECT_EQ(page.at("emulators/wdosbox-x.wasm"), "wdosbox-x.wasm\n");
     EXPECT_EQ(page.at("VRES.COM"), read_file(folder / "VRES.COM"));
     EXPECT_NE(page.at("index.html").find("8.4.2"), std::string::npos);
-    EXPECT_EQ(names_in(folder / "out"), std::vector<std::string>{"site"});
+    EXPECT_EQ(names_in(folder / "out"), std::set<std::string>{"site"});
 
     // The same files make the same page, byte for byte, under another umask.
     Launch again = tool_process(
@@ -117,7 +108,7 @@ TEST(MakeSite, MakesThePageInAFolderOfItsOwnAndRefusesOneThatExists)
     EXPECT_EQ(refused.err, "make-site: --out: " + site.string() +
                                " exists already; see 'tools/make-site --help'\n");
     EXPECT_EQ(files_under(site), page);
-    EXPECT_EQ(names_in(folder / "out"), std::vector<std::string>{"site"});
+    EXPECT_EQ(names_in(folder / "out"), std::set<std::string>{"site"});
 }
 
 TEST(MakeSiteInterrupted, LeavesThePageWholeOrNoneAndNothingElse)

@@ -108,8 +108,7 @@ namespace {
 TEST(MakeBootFloppy, LeavesTheImageAsItWasWhereItRefusesThePrograms)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(WORK_DIR) / "make-boot-floppy-too-large";
-    fs::remove_all(folder);
+    const fs::path folder = fresh_dir("make-boot-floppy-too-large");
     fs::create_directories(folder / "out");
     write_file(folder / "RUNNER.BIN", std::string(512, '\x90'));
     write_file(folder / "BIG.COM", std::string(60000, '\xC3'));
@@ -156,8 +155,7 @@ TEST_P(HungEmulator, IsEndedAtTheLimitAndSaidToHaveShownNothing)
 {
     namespace fs = std::filesystem;
     const Hang& c = GetParam();
-    const fs::path folder = fs::path(WORK_DIR) / ("hung-" + c.emulator);
-    fs::remove_all(folder);
+    const fs::path folder = fresh_dir("hung-" + c.emulator);
     fs::create_directories(folder / "bin");
     fs::create_directories(folder / "c");
     const fs::path fake = folder / "bin" / c.emulator;
