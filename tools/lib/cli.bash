@@ -177,6 +177,19 @@ timed_out() { [ "$1" -eq 124 ] || [ "$1" -eq 137 ]; }
 #   dos_text FROM TO
 dos_text() { sed 's/\r$//; s/$/\r/' "$1" > "$2"; }
 
+# A zip of everything under a folder, in sorted order, dated by
+# SOURCE_DATE_EPOCH (UTC) and with fixed modes: folders 0755, files 0755
+# where their owner may run them (the release's source tree's scripts),
+# every other file 0644: the same bytes from the same files.
+#   sorted_zip FOLDER ZIP
+sorted_zip() {
+    (cd "$1" && find . -mindepth 1 -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} + &&
+        find . -mindepth 1 -type d -exec chmod 0755 {} + &&
+        find . -mindepth 1 -type f -perm -u+x -exec chmod 0755 {} + &&
+        find . -mindepth 1 -type f ! -perm -u+x -exec chmod 0644 {} + &&
+        find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$2")
+}
+
 # Sets the variable named LIMIT to VRES_EMULATOR_TIMEOUT, a positive number
 # of seconds, or to 60 when it is not set; refuses anything else (empty, 0,
 # -1, abc, 1m).
