@@ -313,12 +313,18 @@ remove_temporary_folders() {
 # background, waited for with wait, and said nothing of in bash's own words
 # when a signal ended them.
 supervised() {
-    local status
     "$@" &
+    wait_child $!
+}
+
+# Waits for the child PID and returns its status.
+#   wait_child PID
+wait_child() {
+    local status
     # A child that a signal ended (timeout ends itself with SIGKILL when its
     # command outlives the grace) is not reported in bash's own words: the
     # caller says what happened.
-    wait $! 2> /dev/null
+    wait "$1" 2> /dev/null
     status=$?
     # A child that failed may have failed of the signal that reached its
     # whole group (Ctrl-C: zip, for one, says it was interrupted and exits
