@@ -82,8 +82,7 @@ async function oneRun(address) {
         const { page, offsite, errors } = await browser.openPage(chromium);
         const opened = Date.now();
         await page.goto(`${address}?pc=svga_s3`);
-        await page.waitForFunction(() => document.body.dataset.state !== "starting", null,
-            { timeout: browser.bootLimitMs, polling: 10 });
+        await browser.waitForBoot(page, 10);
         const prompt = Date.now() - opened;
         if (await page.getAttribute("body", "data-state") !== "ready") {
             throw new Error(`the PC did not start: ${await page.textContent("#message")}`);

@@ -26,8 +26,7 @@ async function main() {
     try {
         const { page, offsite, errors } = await browser.openPage(chromium);
         await page.goto(`${address}?pc=svga_s3`);
-        await page.waitForFunction(() => document.body.dataset.state !== "starting", null,
-            { timeout: browser.bootLimitMs });
+        await browser.waitForBoot(page);
         if (await page.getAttribute("body", "data-state") !== "ready") {
             fail(`the emulated PC did not start: ${await page.textContent("#message")}`);
         }

@@ -169,6 +169,14 @@ async function startTry(stderr = "ignore") {
     return { address };
 }
 
+// Waits for the page's PC to be up or to have failed, within the boot's
+// limit (polled every POLLING ms where given); the state it came to.
+async function waitForBoot(page, polling = undefined) {
+    await page.waitForFunction(() => document.body.dataset.state !== "starting", null,
+        polling === undefined ? { timeout: bootLimitMs } : { timeout: bootLimitMs, polling });
+    return page.getAttribute("body", "data-state");
+}
+
 // Serves a folder on a free port of 127.0.0.1; its address.
 async function serveFolder(dir) {
     const server = await serve(dir, 0);
@@ -236,5 +244,5 @@ function frameHeight(count) {
 
 module.exports = {
     sourceDir, buildDir, bootLimitMs, stepLimitMs, workFolder, makeSite, launchBrowser, openPage,
-    serveFolder, startTry, pagePcs, reportLine, expectedRuns, frameHeight,
+    serveFolder, startTry, waitForBoot, pagePcs, reportLine, expectedRuns, frameHeight,
 };

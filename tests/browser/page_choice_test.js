@@ -15,8 +15,7 @@ const [program] = process.argv.slice(2);
 
 // Presses a button once the PC is ready; the report and ERRORLEVEL shown.
 async function press(page, command) {
-    await page.waitForFunction(() => document.body.dataset.state !== "starting", null,
-        { timeout: browser.bootLimitMs });
+    await browser.waitForBoot(page);
     assert.equal(await page.getAttribute("body", "data-state"), "ready", await page.textContent("#message"));
     const before = Number(await page.getAttribute("#report", "data-count"));
     await page.click(`button[data-command="${command}"]`);

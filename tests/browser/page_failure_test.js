@@ -21,8 +21,7 @@ async function load(chromium, address, prepare, options) {
     const opened = await browser.openPage(chromium, options);
     if (prepare) await opened.page.addInitScript(prepare);
     await opened.page.goto(address);
-    await opened.page.waitForFunction(() => document.body.dataset.state !== "starting", null,
-        { timeout: browser.bootLimitMs });
+    await browser.waitForBoot(opened.page);
     const message = opened.page.locator("#message");
     return {
         ...opened,

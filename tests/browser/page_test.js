@@ -65,8 +65,7 @@ test(`the page on DOSBox-X, machine=${machine}: each button, then VRES 350 typed
 
     await page.goto(`${address}?pc=${machine}`);
     assert.equal(await page.inputValue("#pc"), machine, "the page did not take the PC from its address");
-    await page.waitForFunction(() => document.body.dataset.state !== "starting", null,
-        { timeout: browser.bootLimitMs });
+    await browser.waitForBoot(page);
     assert.equal(await page.getAttribute("body", "data-state"), "ready",
         `the PC did not start: ${await page.textContent("#message")}`);
 

@@ -113,8 +113,7 @@ test("tools/try serves the page until Ctrl-C, and refuses what it cannot do", as
             try {
                 const { page: tab, offsite, errors } = await browser.openPage(chromium);
                 await tab.goto(address);
-                await tab.waitForFunction(() => document.body.dataset.state !== "starting", null,
-                    { timeout: browser.bootLimitMs });
+                await browser.waitForBoot(tab);
                 assert.equal(await tab.getAttribute("body", "data-state"), "ready", await tab.textContent("#message"));
                 assert.deepEqual(offsite, []);
                 assert.deepEqual(errors, []);
