@@ -77,7 +77,11 @@ function browserTemporaryFolder() {
     return browserTemporary;
 }
 
-// Starts chromium headless, without any of its own network traffic.
+// Starts chromium headless, without any of its own network traffic. Its
+// WebAssembly runs as its first compiler makes it (--liftoff-only), as
+// tools/dosbox-x-batch runs DOSBox-X under node: the optimising compiler
+// would make DOSBox-X's 8 MB again on other threads as each test boots it,
+// which the short runs of a test never win back.
 async function launchBrowser() {
     const { chromium } = playwright();
     return chromium.launch({
@@ -92,6 +96,7 @@ async function launchBrowser() {
             "--disable-domain-reliability",
             "--disable-sync",
             "--no-first-run",
+            "--js-flags=--liftoff-only",
             "--no-pings",
             // Where a request slipped past the refusal below, it would go to
             // a proxy that is not there, never off the machine.
