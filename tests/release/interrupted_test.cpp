@@ -37,9 +37,10 @@ TEST(ReleaseInterrupted, LeavesTheOldReleaseOrTheNewOneWholeAndNothingElse)
     const fs::path dist = dir / "dist";
     const std::vector<std::string> old_date = {"SOURCE_DATE_EPOCH=1000000000"};
     const std::vector<std::string> new_date = {"SOURCE_DATE_EPOCH=1100000000"};
-    std::vector<std::string> options = release_options(dist);
+    const std::string emulators = stand_in_emulators_dist("release-interrupted-emulators");
+    std::vector<std::string> options = release_options(dist, emulators);
     options.push_back("--allow-dirty");
-    std::vector<std::string> reference_options = release_options(dir / "new");
+    std::vector<std::string> reference_options = release_options(dir / "new", emulators);
     reference_options.push_back("--allow-dirty");
     Finished old_release{};
     const auto old_taken = timed_release(options, old_date, old_release);

@@ -54,11 +54,38 @@ inline std::string emulators_dist()
 inline std::string program() { return read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.COM"); }
 inline std::string boot_sector() { return read_file(fs::path(DOS_PROGRAM_DIR) / "DATADISK.BIN"); }
 
-inline std::vector<std::string> release_options(const fs::path& out)
+// A stand-in for the npm package emulators, in a fresh folder of the test's
+// own (fresh_dir NAME): each file of the real package's dist folder by its
+// name, one line of text each, and the real package.json and LICENSE; its
+// dist folder. The page of a release made with it has the real one's files
+// and layout, but not its 16 MB of WebAssembly to copy and compress: the
+// tests of how a release is made, rather than of what its page runs, take it
+// and run in half the time.
+inline std::string stand_in_emulators_dist(const std::string& name)
+{
+    const fs::path real = fs::path(emulators_dist());
+    const fs::path dist = fresh_dir(name) / "dist";
+    fs::create_directories(dist);
+    for (const auto& entry : fs::directory_iterator(real)) {
+        if (entry.is_regular_file()) {
+            write_file(dist / entry.path().filename(),
+                       "a stand-in for " + entry.path().filename().string() + "\n");
+        }
+    }
+    for (const char* file : {"package.json", "LICENSE"}) {
+        fs::copy_file(real.parent_path() / file, dist.parent_path() / file);
+    }
+    return dist.string();
+}
+
+// The options of a release of the build's programs into OUT, the page's
+// emulator taken from EMULATORS (the real package by default).
+inline std::vector<std::string> release_options(const fs::path& out,
+                                                const std::string& emulators = emulators_dist())
 {
     return {"--program",     DOS_PROGRAM_DIR "/VRES.COM",
             "--boot-sector", DOS_PROGRAM_DIR "/DATADISK.BIN",
-            "--emulators",   emulators_dist(),
+            "--emulators",   emulators,
             "--out",         out.string()};
 }
 

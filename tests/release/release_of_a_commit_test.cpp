@@ -132,24 +132,26 @@ void expect_dated(const fs::path& dist, std::time_t time, const std::string& day
 TEST(ReleaseOfACommit, IsDatedByTheCommitOrBySourceDateEpoch)
 {
     const fs::path dir = fresh_dir("release-dates");
+    const std::string emulators = stand_in_emulators_dist("release-dates-emulators");
     if (const std::string why = make_committed_copy(dir / "vres", 1000000000); !why.empty()) {
         GTEST_SKIP() << why;
     }
     ASSERT_FALSE(HasFailure());
     const fs::path tools_dir = dir / "vres" / "tools";
 
-    const Finished committed = run_release(tools_dir, release_options(dir / "committed"));
+    const Finished committed =
+        run_release(tools_dir, release_options(dir / "committed", emulators));
     ASSERT_EQ(committed.status, 0) << committed.err;
     EXPECT_EQ(committed.err, "");
     expect_dated(dir / "committed", 1000000000, "2001-09-09");
 
-    const Finished dated =
-        run_release(tools_dir, release_options(dir / "dated"), {"SOURCE_DATE_EPOCH=1234567891"});
+    const Finished dated = run_release(tools_dir, release_options(dir / "dated", emulators),
+                                       {"SOURCE_DATE_EPOCH=1234567891"});
     ASSERT_EQ(dated.status, 0) << dated.err;
     expect_dated(dir / "dated", 1234567891, "2009-02-13");
 
-    const Finished refused =
-        run_release(tools_dir, release_options(dir / "refused"), {"SOURCE_DATE_EPOCH=yesterday"});
+    const Finished refused = run_release(tools_dir, release_options(dir / "refused", emulators),
+                                         {"SOURCE_DATE_EPOCH=yesterday"});
     EXPECT_EQ(refused.status, 64);
     EXPECT_NE(refused.err.find("SOURCE_DATE_EPOCH"), std::string::npos) << refused.err;
 }
@@ -159,6 +161,7 @@ TEST(ReleaseOfACommit, IsDatedByTheCommitOrBySourceDateEpoch)
 TEST(ReleaseOfACommit, RefusesAModifiedWorkTreeUnlessAllowed)
 {
     const fs::path dir = fresh_dir("release-dirty");
+    const std::string emulators = stand_in_emulators_dist("release-dirty-emulators");
     if (const std::string why = make_committed_copy(dir / "vres", 1000000000); !why.empty()) {
         GTEST_SKIP() << why;
     }
@@ -167,7 +170,7 @@ TEST(ReleaseOfACommit, RefusesAModifiedWorkTreeUnlessAllowed)
     write_file(dir / "vres" / "README.md", read_file(dir / "vres" / "README.md") + "A change.\n");
     fs::remove(dir / "vres" / "LICENSE");
 
-    const Finished refused = run_release(tools_dir, release_options(dir / "dist"));
+    const Finished refused = run_release(tools_dir, release_options(dir / "dist", emulators));
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
@@ -179,7 +182,7 @@ TEST(ReleaseOfACommit, RefusesAModifiedWorkTreeUnlessAllowed)
     ASSERT_EQ(run_process({.command = {"git", "checkout", "-q", "LICENSE"}, .folder = dir / "vres"})
                   .status,
               0);
-    std::vector<std::string> allowed_options = release_options(dir / "dist");
+    std::vector<std::string> allowed_options = release_options(dir / "dist", emulators);
     allowed_options.push_back("--allow-dirty");
     const Finished allowed = run_release(tools_dir, allowed_options);
     ASSERT_EQ(allowed.status, 0) << allowed.err;
@@ -201,12 +204,13 @@ TEST(ReleaseOfACommit, RefusesAModifiedWorkTreeUnlessAllowed)
 TEST(ReleaseOfACommit, FromTheSourcePackageWithoutGitIsTheSame)
 {
     const fs::path dir = fresh_dir("release-source-package");
+    const std::string emulators = stand_in_emulators_dist("release-source-package-emulators");
     if (const std::string why = make_committed_copy(dir / "vres", 1000000000); !why.empty()) {
         GTEST_SKIP() << why;
     }
     ASSERT_FALSE(HasFailure());
     const Finished original =
-        run_release(dir / "vres" / "tools", release_options(dir / "original"));
+        run_release(dir / "vres" / "tools", release_options(dir / "original", emulators));
     ASSERT_EQ(original.status, 0) << original.err;
 
     const fs::path sources = dir / "SOURCES.ZIP";
@@ -230,7 +234,7 @@ TEST(ReleaseOfACommit, FromTheSourcePackageWithoutGitIsTheSame)
     EXPECT_TRUE(read_file(tree / "build" / "dos" / "VRES.COM") == program())
         << "VRES.COM from the source package differs from the build's";
 
-    const Finished again = run_release(tree / "tools", release_options(dir / "again"));
+    const Finished again = run_release(tree / "tools", release_options(dir / "again", emulators));
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.err,
               "release: no git here: the release is dated by the source package (SOURCE-INFO), and "
