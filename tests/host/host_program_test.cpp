@@ -25,7 +25,6 @@ Finished run_program(const std::vector<std::string>& arguments, const char* bios
 
 const std::string error_line = error_text("\n");
 
-std::string report(const std::string& count) { return report_text(count, "\n"); }
 
 struct ProgramCase {
     const char* bios;  // VRES_BIOS, or null for none
@@ -62,27 +61,27 @@ const std::string unknown_bios =
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, HostProgram,
     testing::Values(
-        ProgramCase{nullptr, {}, 0, report("400"), ""},
-        ProgramCase{nullptr, {"350"}, 0, report("350"), ""},
-        ProgramCase{nullptr, {"200"}, 0, report("200"), ""},
+        ProgramCase{nullptr, {}, 0, host_report("400"), ""},
+        ProgramCase{nullptr, {"350"}, 0, host_report("350"), ""},
+        ProgramCase{nullptr, {"200"}, 0, host_report("200"), ""},
         ProgramCase{nullptr, {"300"}, 1, error_line, ""},
         ProgramCase{nullptr, {""}, 1, error_line, ""},
         // Each run starts from a freshly powered-on VGA: 400, not the 350 above.
-        ProgramCase{nullptr, {"350", "400"}, 0, report("400"), ""},
+        ProgramCase{nullptr, {"350", "400"}, 0, host_report("400"), ""},
         // The simulated BIOS that the environment names.
-        ProgramCase{"honours-selection", {"350"}, 0, report("350"), ""},
-        ProgramCase{"ignores-selection", {"200"}, 3, report("400"), ""},
-        ProgramCase{"ignores-selection", {"400"}, 0, report("400"), ""},
-        ProgramCase{"ega", {"200"}, 3, report("350"), ""},
-        ProgramCase{"ega", {"350"}, 0, report("350"), ""},
-        ProgramCase{"ega-200", {}, 0, report("200"), ""},
-        ProgramCase{"mcga", {"350"}, 3, report("400"), ""},
-        ProgramCase{"cga", {"200"}, 0, report("200"), ""},
-        ProgramCase{"mda", {"400"}, 3, report("350"), ""},
-        ProgramCase{"mda-with-ega", {"200"}, 3, report("350"), ""},
-        ProgramCase{"ega-with-mda", {}, 0, report("350"), ""},
-        ProgramCase{"cga-with-ega-mono", {"350"}, 3, report("200"), ""},
-        ProgramCase{"ega-mono-with-cga", {"350"}, 0, report("350"), ""},
+        ProgramCase{"honours-selection", {"350"}, 0, host_report("350"), ""},
+        ProgramCase{"ignores-selection", {"200"}, 3, host_report("400"), ""},
+        ProgramCase{"ignores-selection", {"400"}, 0, host_report("400"), ""},
+        ProgramCase{"ega", {"200"}, 3, host_report("350"), ""},
+        ProgramCase{"ega", {"350"}, 0, host_report("350"), ""},
+        ProgramCase{"ega-200", {}, 0, host_report("200"), ""},
+        ProgramCase{"mcga", {"350"}, 3, host_report("400"), ""},
+        ProgramCase{"cga", {"200"}, 0, host_report("200"), ""},
+        ProgramCase{"mda", {"400"}, 3, host_report("350"), ""},
+        ProgramCase{"mda-with-ega", {"200"}, 3, host_report("350"), ""},
+        ProgramCase{"ega-with-mda", {}, 0, host_report("350"), ""},
+        ProgramCase{"cga-with-ega-mono", {"350"}, 3, host_report("200"), ""},
+        ProgramCase{"ega-mono-with-cga", {"350"}, 0, host_report("350"), ""},
         // An unknown kind, or an empty one, runs nothing: not even a rejected
         // argument is looked at.
         ProgramCase{"ignores", {"200"}, 64, "", unknown_bios},

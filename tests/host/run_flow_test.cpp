@@ -13,7 +13,6 @@ namespace {
 
 const std::string error_output = error_text("\n");
 
-std::string report(const std::string& count) { return report_text(count, "\n"); }
 
 struct RunCase {
     std::vector<std::string> arguments;  // after the program name
@@ -81,19 +80,19 @@ TEST_P(RunFlow, HasTheExpectedOutputStatusAndCalls)
 INSTANTIATE_TEST_SUITE_P(
     Arguments, RunFlow,
     testing::Values(
-        RunCase{{}, 0, report("400"), 0},
-        RunCase{{"200"}, 0, report("200"), 0x1200},
-        RunCase{{"350"}, 0, report("350"), 0x1201},
-        RunCase{{"400"}, 0, report("400"), 0x1202},
-        RunCase{{"+350"}, 0, report("350"), 0x1201},
-        RunCase{{"0350"}, 0, report("350"), 0x1201},
-        RunCase{{"0000000000000000350"}, 0, report("350"), 0x1201},
-        RunCase{{" 200"}, 0, report("200"), 0x1200},
-        RunCase{{"\t\n\v\f\r 200"}, 0, report("200"), 0x1200},
-        RunCase{{"350x"}, 0, report("350"), 0x1201},
-        RunCase{{"350 400"}, 0, report("350"), 0x1201},
-        RunCase{{"350", "400"}, 0, report("400"), 0},
-        RunCase{{"300", "abc", "-1"}, 0, report("400"), 0},
+        RunCase{{}, 0, host_report("400"), 0},
+        RunCase{{"200"}, 0, host_report("200"), 0x1200},
+        RunCase{{"350"}, 0, host_report("350"), 0x1201},
+        RunCase{{"400"}, 0, host_report("400"), 0x1202},
+        RunCase{{"+350"}, 0, host_report("350"), 0x1201},
+        RunCase{{"0350"}, 0, host_report("350"), 0x1201},
+        RunCase{{"0000000000000000350"}, 0, host_report("350"), 0x1201},
+        RunCase{{" 200"}, 0, host_report("200"), 0x1200},
+        RunCase{{"\t\n\v\f\r 200"}, 0, host_report("200"), 0x1200},
+        RunCase{{"350x"}, 0, host_report("350"), 0x1201},
+        RunCase{{"350 400"}, 0, host_report("350"), 0x1201},
+        RunCase{{"350", "400"}, 0, host_report("400"), 0},
+        RunCase{{"300", "abc", "-1"}, 0, host_report("400"), 0},
         RunCase{{"-200"}, 1, error_output, 0},
         RunCase{{"0"}, 1, error_output, 0},
         RunCase{{"300"}, 1, error_output, 0},
@@ -137,14 +136,14 @@ TEST_F(RunReport, ReportsUnknownWhenNothingNamesACountAndNoneWasRequested)
 {
     power_on_unidentified_adapter(0x90);
     EXPECT_EQ(run_with({}), 0);
-    EXPECT_EQ(captured_output(), report("unknown"));
+    EXPECT_EQ(captured_output(), host_report("unknown"));
 }
 
 TEST_F(RunReport, ReportsTheRequestedCountWhenNothingNamesOne)
 {
     power_on_unidentified_adapter(0x90);
     EXPECT_EQ(run_with({"350"}), 0);
-    EXPECT_EQ(captured_output(), report("350"));
+    EXPECT_EQ(captured_output(), host_report("350"));
 }
 
 TEST_F(RunReport, TakesTheBiosAtItsWordWhereOnlyByte0x89Speaks)
@@ -152,21 +151,21 @@ TEST_F(RunReport, TakesTheBiosAtItsWordWhereOnlyByte0x89Speaks)
     // The byte says 400 whatever was asked for: no status 3 without the adapter's word.
     power_on_unidentified_adapter(0x51);
     EXPECT_EQ(run_with({"200"}), 0);
-    EXPECT_EQ(captured_output(), report("400"));
+    EXPECT_EQ(captured_output(), host_report("400"));
 }
 
 TEST_F(RunReport, ReportsWhatTheVgaDisplaysWhenTheFlagsNameNoCount)
 {
     simulated_pc().bios_data[bios_data::display_flags] = 0x90;
     EXPECT_EQ(run_with({}), 0);
-    EXPECT_EQ(captured_output(), report("400"));
+    EXPECT_EQ(captured_output(), host_report("400"));
 }
 
 TEST_F(RunReport, ReportsATweakedTextModeAsItIs)
 {
     program_crtc(simulated_pc(), 480, true);
     EXPECT_EQ(run_with({}), 0);
-    EXPECT_EQ(captured_output(), report("480"));
+    EXPECT_EQ(captured_output(), host_report("480"));
 }
 
 TEST_F(RunReport, SucceedsWhenAGraphicsModeHidesWhatTheAdapterDisplays)
@@ -175,7 +174,7 @@ TEST_F(RunReport, SucceedsWhenAGraphicsModeHidesWhatTheAdapterDisplays)
     // 480 graphics lines, and the check cannot be made.
     simulated_pc().bios_data[bios_data::video_mode] = 0x12;
     EXPECT_EQ(run_with({"350"}), 0);
-    EXPECT_EQ(captured_output(), report("350"));
+    EXPECT_EQ(captured_output(), host_report("350"));
     EXPECT_EQ(simulated_pc().displayed_lines, 480);
 }
 
@@ -183,7 +182,7 @@ TEST_F(RunReport, TreatsAnEmptyArgumentVectorAsNoArguments)
 {
     const char* argv[] = {nullptr};
     EXPECT_EQ(run_vres(0, argv), 0);
-    EXPECT_EQ(captured_output(), report("400"));
+    EXPECT_EQ(captured_output(), host_report("400"));
 }
 
 // Each kind of PC through one sequence of runs, in order, on one machine:
@@ -213,7 +212,7 @@ SequenceCase fixed_count_sequence(const char* name, BiosKind bios, ScanLineCount
     for (const ExpectedRun& run : fixed_count_runs(lines)) {
         std::vector<std::string> arguments;
         if (!run.argument.empty()) arguments.push_back(run.argument);
-        sequence.steps.push_back({arguments, run.status, report(std::to_string(run.lines)), lines});
+        sequence.steps.push_back({arguments, run.status, host_report(std::to_string(run.lines)), lines});
     }
     sequence.steps.push_back({{"300"}, 1, error_output, lines});
     return sequence;
@@ -259,20 +258,20 @@ INSTANTIATE_TEST_SUITE_P(
     BiosKinds, RunSequence,
     testing::Values(
         SequenceCase{"HonoursSelection", BiosKind::honours_selection, {
-            {{}, 0, report("400"), 400},
-            {{"200"}, 0, report("200"), 200},
-            {{}, 0, report("200"), 200},
-            {{"350"}, 0, report("350"), 350},
-            {{"400"}, 0, report("400"), 400},
+            {{}, 0, host_report("400"), 400},
+            {{"200"}, 0, host_report("200"), 200},
+            {{}, 0, host_report("200"), 200},
+            {{"350"}, 0, host_report("350"), 350},
+            {{"400"}, 0, host_report("400"), 400},
             {{"300"}, 1, error_output, 400}}},
         // Byte 0x89 says 350 after the 200 and 350 selections; the adapter
         // displays 400 throughout.
         SequenceCase{"IgnoresSelection", BiosKind::ignores_selection, {
-            {{}, 0, report("400"), 400},
-            {{"200"}, 3, report("400"), 400},
-            {{}, 0, report("400"), 400},
-            {{"350"}, 3, report("400"), 400},
-            {{"400"}, 0, report("400"), 400},
+            {{}, 0, host_report("400"), 400},
+            {{"200"}, 3, host_report("400"), 400},
+            {{}, 0, host_report("400"), 400},
+            {{"350"}, 3, host_report("400"), 400},
+            {{"400"}, 0, host_report("400"), 400},
             {{"300"}, 1, error_output, 400}}},
         // Byte 0x89 says 400 throughout, as DOSBox leaves it: never trusted.
         fixed_count_sequence("EgaEnhancedDisplay", BiosKind::ega, 350),

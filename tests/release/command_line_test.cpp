@@ -13,7 +13,7 @@
 namespace {
 
 // A command line as a trace shows it, each word in brackets.
-std::string shown(const std::vector<std::string>& arguments)
+std::string traced(const std::vector<std::string>& arguments)
 {
     std::string text;
     for (const std::string& argument : arguments) text += "[" + argument + "] ";
@@ -25,7 +25,7 @@ TEST(ReleaseCommandLine, HelpPrintsTheUsageOnStandardOutput)
     const std::vector<std::vector<std::string>> command_lines = {
         {"--help"}, {"-h"}, {"--out", "elsewhere", "--help"}};
     for (const auto& arguments : command_lines) {
-        SCOPED_TRACE(shown(arguments));
+        SCOPED_TRACE(traced(arguments));
         const Finished run = run_release(arguments);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out.rfind("Usage: tools/release ", 0), 0u) << run.out;
@@ -73,7 +73,7 @@ TEST(ReleaseCommandLine, RefusesWhatItCannotTakeWithOneLineAndMakesNothing)
     for (const auto& c : cases) {
         std::vector<std::string> arguments{"--out", never_made.string()};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        SCOPED_TRACE(shown(c.arguments));
+        SCOPED_TRACE(traced(c.arguments));
         const Finished run = run_release(arguments);
         EXPECT_EQ(run.status, 64);
         EXPECT_EQ(run.out, "");

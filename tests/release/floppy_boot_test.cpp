@@ -35,7 +35,7 @@ std::vector<std::string> screen_rows(const std::string& memory)
     return rows;
 }
 
-std::string shown(const std::vector<std::string>& rows)
+std::string screen_text(const std::vector<std::string>& rows)
 {
     std::string text = "the screen:\n";
     for (const std::string& row : rows) text += "  |" + row + "\n";
@@ -146,22 +146,22 @@ TEST(Release, FloppyBootsToSayItIsADataDiskThenLetsThePcGoOnAfterAKey)
     ASSERT_TRUE(pc.started()) << pc.log();
     const std::string last_line = "Press a key to try the next boot device.";
     const std::vector<std::string> message = pc.screen_once_it_shows(last_line);
-    ASSERT_TRUE(has_row(message, last_line)) << pc.trouble() << shown(message) << pc.log();
+    ASSERT_TRUE(has_row(message, last_line)) << pc.trouble() << screen_text(message) << pc.log();
     for (const char* line : {"This is a VRES data disk, not a boot disk.",
                              "Boot DOS from another disk, then run A:VRES."}) {
-        EXPECT_TRUE(has_row(message, line)) << line << "\n" << shown(message);
+        EXPECT_TRUE(has_row(message, line)) << line << "\n" << screen_text(message);
     }
 
     // It waits for the key: nothing follows its text, nor a second later.
-    EXPECT_EQ(last_row(message), last_line) << shown(message);
+    EXPECT_EQ(last_row(message), last_line) << screen_text(message);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::vector<std::string> waiting = pc.screen_once_it_shows(last_line);
-    EXPECT_EQ(last_row(waiting), last_line) << pc.trouble() << shown(waiting);
+    EXPECT_EQ(last_row(waiting), last_line) << pc.trouble() << screen_text(waiting);
 
     // After the key, SeaBIOS tries the PC's other boot devices: there are none.
     ASSERT_TRUE(pc.command("sendkey ret")) << pc.trouble();
     const std::vector<std::string> after = pc.screen_once_it_shows("No bootable device.");
-    EXPECT_TRUE(has_row(after, "No bootable device.")) << pc.trouble() << shown(after) << pc.log();
+    EXPECT_TRUE(has_row(after, "No bootable device.")) << pc.trouble() << screen_text(after) << pc.log();
     EXPECT_EQ(pc.stop(), 0) << pc.log();
 }
 

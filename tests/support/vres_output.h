@@ -12,6 +12,9 @@ inline std::string report_text(const std::string& count, const std::string& line
     return line_end + "Current vertical resolution (scan lines) is " + count + line_end;
 }
 
+// The report line as the host program prints it.
+inline std::string host_report(const std::string& count) { return report_text(count, "\n"); }
+
 inline std::string error_text(const std::string& line_end)
 {
     return line_end + "Error: Scan lines value should be 200, 350, or 400" + line_end;
