@@ -26,6 +26,10 @@
 // command line it refuses. SIGINT and SIGTERM end it at once (130, 143 as a
 // shell reports them), but for the moment it writes the picture.
 "use strict";
+// V8's baseline WebAssembly compiler alone: the optimising tier would compile
+// the whole emulator again in the background, which costs a short run about
+// as much processor time as the run itself. Set before anything is compiled.
+require("v8").setFlagsFromString("--liftoff-only");
 const fs = require("fs");
 const path = require("path");
 const { parseArgs } = require("util");

@@ -79,7 +79,7 @@ function browserTemporaryFolder() {
 
 // Starts chromium headless, without any of its own network traffic. Its
 // WebAssembly runs as its first compiler makes it (--liftoff-only), as
-// tools/dosbox-x-batch runs DOSBox-X under node: the optimising compiler
+// tools/dosbox-x-batch.js runs DOSBox-X under node: the optimising compiler
 // would make DOSBox-X's 8 MB again on other threads as each test boots it,
 // which the short runs of a test never win back.
 async function launchBrowser() {

@@ -70,19 +70,22 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
     ASSERT_TRUE(tool.started()) << tool.err();
     const pid_t pid = tool.pid();
 
-    std::vector<ListedProcess> started;
+    // Looked for every 10 ms: a look at every process of the machine takes a
+    // few, and the emulator being waited for needs the processor meanwhile.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     bool up = false;
     while (!up && std::chrono::steady_clock::now() < give_up && !has_ended(pid)) {
-        started = processes_below(pid);
-        for (const auto& process : started) up = up || process.name == c.emulator;
-        // With no emulator process of its own, the console shows it is up.
-        up = up || (c.emulator.empty() && read_file(console).find("waiting") != std::string::npos);
-        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (c.emulator.empty()) {
+            // With no emulator process of its own, the console shows it is up.
+            up = read_file(console).find("waiting") != std::string::npos;
+        } else {
+            for (const auto& process : processes_below(pid)) up = up || process.name == c.emulator;
+        }
+        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(up) << c.emulator << " never started; " << tool.err();
     std::this_thread::sleep_for(std::chrono::duration<double>(c.settle));
-    started = processes_below(pid);
+    const std::vector<ListedProcess> started = processes_below(pid);
 
     const auto signalled = std::chrono::steady_clock::now();
     ASSERT_TRUE(c.signal == SIGINT ? tool.signal_group(SIGINT) : tool.signal(c.signal));
