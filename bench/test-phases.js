@@ -1,0 +1,147 @@
+#!/usr/bin/env node
+// Usage: bench/test-phases.js [RUNS [COMMIT]]
+//
+// How long the test command takes, and in which phase: a benchmark that
+// reports figures, not a test. Each run clones this repository afresh
+// (COMMIT, HEAD by default) into a temporary folder and runs its CI's
+// command there (bash .ci/run: tools/test), pinned to two cores
+// (taskset -c 0,1), as a small CI machine has them. It prints, for each run
+// and then as the median of the runs, the seconds from the start to the
+// default preset's tests (setup, configure and build), of those tests, of
+// the sanitize preset's build, of its tests, and in all, read from when the
+// lines of tools/test come. RUNS is 3 by default. The packages that
+// tools/setup installs should be there first (run tools/test once): a run
+// that installs them measures the install. Exit status: 0 when every run
+// passed; 1 when one failed (its output is kept and named); 64 for a
+// command line it refuses; 130 (143) when interrupted by SIGINT (SIGTERM),
+// which ends the run under way and removes its clone.
+"use strict";
+const { spawn, execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+
+const root = path.resolve(__dirname, "..");
+const cores = "0,1";
+
+function refuse(message) {
+    process.stderr.write(`test-phases.js: ${message}; see 'bench/test-phases.js --help'\n`);
+    process.exit(64);
+}
+
+const args = process.argv.slice(2);
+if (args.includes("--help") || args.includes("-h")) {
+    const text = fs.readFileSync(__filename, "utf8").split("\n").slice(1);
+    process.stdout.write(text.slice(0, text.findIndex((line) => !line.startsWith("//")))
+        .map((line) => line.replace(/^\/\/ ?/, "")).join("\n") + "\n");
+    process.exit(0);
+}
+if (args.length > 2) refuse("RUNS and COMMIT at most");
+const runs = args.length > 0 ? Number(args[0]) : 3;
+if (!Number.isInteger(runs) || runs < 1 || runs > 20) refuse(`RUNS must be 1 to 20, not '${args[0]}'`);
+let commit;
+try {
+    commit = execFileSync("git", ["-C", root, "rev-parse", "--verify", `${args[1] ?? "HEAD"}^{commit}`],
+        { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
+} catch {
+    refuse(`'${args[1] ?? "HEAD"}' is no commit of ${root}`);
+}
+
+// The phases, each ending at the first line that matches its pattern, after
+// the end of the one before.
+const phases = [
+    ["default build", /^Test project .*\/default$/],
+    ["default tests", /^Total Test time/],
+    ["sanitize build", /^Test project .*\/sanitize$/],
+    ["sanitize tests", /^Total Test time/],
+];
+
+// The clone of the run under way, removed whatever ends it; the test command
+// running in it; the signal that came, if one did. A signal goes on to the
+// test command (tools/test ends all it started), and the clone is removed
+// once it has ended.
+let folder = null;
+let current = null;
+let interrupted = null;
+const removeFolder = () => {
+    if (folder !== null) fs.rmSync(folder, { recursive: true, force: true });
+    folder = null;
+};
+process.on("exit", removeFolder);
+for (const signal of ["SIGINT", "SIGTERM"]) {
+    process.on(signal, () => {
+        interrupted = signal;
+        if (current === null) process.exit(signal === "SIGINT" ? 130 : 143);
+        current.kill(signal);
+    });
+}
+
+// One run in a fresh clone: the seconds of each phase and in all, and the
+// status of the test command; its output in the file given.
+function run(output) {
+    folder = fs.mkdtempSync(path.join(os.tmpdir(), "vres-phases-"));
+    const clone = path.join(folder, "vres");
+    execFileSync("git", ["clone", "-q", "--no-checkout", root, clone], { stdio: "inherit" });
+    execFileSync("git", ["-C", clone, "checkout", "-q", commit], { stdio: "inherit" });
+    const log = fs.openSync(output, "w");
+    const start = process.hrtime.bigint();
+    const seconds = () => Number(process.hrtime.bigint() - start) / 1e9;
+    const ends = [];
+    let pending = "";
+    return new Promise((resolve) => {
+        const child = spawn("taskset", ["-c", cores, "bash", ".ci/run"],
+            { cwd: clone, stdio: ["ignore", "pipe", "pipe"] });
+        current = child;
+        const take = (data) => {
+            fs.writeSync(log, data);
+            pending += data;
+            const lines = pending.split("\n");
+            pending = lines.pop();
+            for (const line of lines) {
+                const next = phases[ends.length];
+                if (next && next[1].test(line.trim())) ends.push(seconds());
+            }
+        };
+        child.stdout.on("data", take);
+        child.stderr.on("data", take);
+        child.on("close", (status) => {
+            const total = seconds();
+            current = null;
+            fs.closeSync(log);
+            removeFolder();
+            if (interrupted !== null) {
+                fs.rmSync(output, { force: true });
+                process.exit(interrupted === "SIGINT" ? 130 : 143);
+            }
+            const lengths = phases.map((_, i) => (i < ends.length ? ends[i] - (i ? ends[i - 1] : 0) : NaN));
+            resolve({ status, lengths, total });
+        });
+    });
+}
+
+const shown = (value) => (Number.isNaN(value) ? "-" : value.toFixed(1)).padStart(8);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
+
+(async () => {
+    process.stdout.write(`commit ${commit.slice(0, 12)}, ${runs} run(s) on cores ${cores}; seconds:\n`);
+    process.stdout.write(`${"".padEnd(8)}${phases.map(([name]) => name.padStart(16)).join("")}${"all".padStart(8)}\n`);
+    const results = [];
+    let failed = false;
+    for (let i = 1; i <= runs; i++) {
+        const output = path.join(os.tmpdir(), `vres-phases-run-${process.pid}-${i}.log`);
+        const result = await run(output);
+        results.push(result);
+        process.stdout.write(`run ${i}`.padEnd(8) + result.lengths.map((value) => shown(value).padStart(16)).join("") +
+            shown(result.total) + "\n");
+        if (result.status !== 0) {
+            failed = true;
+            process.stdout.write(`run ${i} failed (status ${result.status}): its output is in ${output}\n`);
+        } else {
+            fs.rmSync(output, { force: true });
+        }
+    }
+    process.stdout.write("median".padEnd(8) +
+        phases.map((_, p) => shown(median(results.map((result) => result.lengths[p]))).padStart(16)).join("") +
+        shown(median(results.map((result) => result.total))) + "\n");
+    process.exit(failed ? 1 : 0);
+})();
