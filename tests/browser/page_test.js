@@ -6,7 +6,8 @@
 // tests, and the frame the page shows grows to the size of the count the
 // adapter displays; then VRES 350 typed on the keyboard does what its
 // button does. No request leaves 127.0.0.1, and the console shows no error.
-// One browser for all the PCs: starting one costs a PC's boot.
+// One browser for all the PCs: starting one costs half the processor time of
+// a PC's boot.
 //
 //   node page_test.js VRES.COM [MACHINE...]   (every PC of the page by default)
 "use strict";
