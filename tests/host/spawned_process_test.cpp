@@ -123,10 +123,17 @@ TEST(SpawnedProcess, ListsWhatIsLeftBelowItAndInItsGroup)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const pid_t sleeper = std::stoi("0" + parent.out());
+    // The shell prints the number of its child as soon as it has forked it:
+    // the child bears the shell's name until it has started sleep.
     std::vector<std::string> below;
-    for (const ListedProcess& process : processes_below(parent.pid())) {
-        if (process.pid == sleeper) below.push_back(process.name);
-    }
+    do {
+        below.clear();
+        for (const ListedProcess& process : processes_below(parent.pid())) {
+            if (process.pid == sleeper) below.push_back(process.name);
+        }
+        if (below == std::vector<std::string>{"sleep"}) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < give_up);
     EXPECT_EQ(below, std::vector<std::string>{"sleep"});
 
     // The shell ends alone: the sleep is left running in its group.
