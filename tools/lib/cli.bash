@@ -443,25 +443,39 @@ told_by_child() {
 #   supervisor_interrupted STATUS
 supervisor_interrupted() {
     local -a paths=()
-    local message finish="" round
+    local finish=""
     trap '' INT TERM
     # Also where the signal came before supervise silenced it.
     exec 2> /dev/null
-    # Twice: what the child told before, then what it told while it was let
-    # finish or ended. (Each message is written whole, in one write.)
-    for round in 1 2; do
-        while IFS= read -r -d '' message; do
-            case "$message" in
-            "temporary "*) paths+=("${message#temporary }") ;;
-            finish) finish=yes ;;
-            esac
-        done < <(told_by_child)
-        [ "$round" = 1 ] || break
-        [ -z "$finish" ] || wait "$supervised_child" 2> /dev/null
-        end_all_started
-    done
+    take_told
+    if [ -z "$finish" ] && [ -n "$supervised_child" ]; then
+        # The child may tell "finish" just after that read, and go on to
+        # what a signal must not cut short (a release's moves into place).
+        # Stopped, it takes no further step, and what it told by then is
+        # read again: let finish, it goes on.
+        kill -STOP "$supervised_child" 2> /dev/null
+        take_told
+        [ -z "$finish" ] || kill -CONT "$supervised_child" 2> /dev/null
+    fi
+    [ -z "$finish" ] || [ -z "$supervised_child" ] || wait "$supervised_child" 2> /dev/null
+    end_all_started
+    # What it told while it was let finish or ended.
+    take_told
     [ ${#paths[@]} -eq 0 ] || rm -rf -- "${paths[@]}"
     exit "$1"
+}
+
+# Reads what the child told since the last read into the supervisor's paths
+# (to remove) and finish (to let it finish). Each message is written whole,
+# in one write.
+take_told() {
+    local message
+    while IFS= read -r -d '' message; do
+        case "$message" in
+        "temporary "*) paths+=("${message#temporary }") ;;
+        finish) finish=yes ;;
+        esac
+    done < <(told_by_child)
 }
 
 # The tool's supervisor: the process that the user's signals reach, and
@@ -474,7 +488,8 @@ supervisor_interrupted() {
 # normal end), and exits 130 (143).
 #   supervise ARGUMENT...
 supervise() {
-    declare -g supervised_child
+    # Empty until the child is started: a signal may come before.
+    declare -g supervised_child=""
     # The pipe to read what the child tells, open for reading and writing,
     # so that it never ends and never blocks a writer (it holds what a tool
     # lists, a few lines, many times over).
