@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/spawned_process.h"
+#include "tests/support/stand_in_emulators.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -54,28 +55,12 @@ inline std::string emulators_dist()
 inline std::string program() { return read_file(fs::path(DOS_PROGRAM_DIR) / "VRES.COM"); }
 inline std::string boot_sector() { return read_file(fs::path(DOS_PROGRAM_DIR) / "DATADISK.BIN"); }
 
-// A stand-in for the npm package emulators, in a fresh folder of the test's
-// own (fresh_dir NAME): each file of the real package's dist folder by its
-// name, one line of text each, and the real package.json and LICENSE; its
-// dist folder. The page of a release made with it has the real one's files
-// and layout, but not its 16 MB of WebAssembly to copy and compress: the
-// tests of how a release is made, rather than of what its page runs, take it
-// and run in half the time.
+// The stand-in for the emulators package (stand_in_emulators) in a fresh
+// folder of the test's own (fresh_dir NAME): its dist folder. A release made
+// with it takes half the time of one with the real package.
 inline std::string stand_in_emulators_dist(const std::string& name)
 {
-    const fs::path real = fs::path(emulators_dist());
-    const fs::path dist = fresh_dir(name) / "dist";
-    fs::create_directories(dist);
-    for (const auto& entry : fs::directory_iterator(real)) {
-        if (entry.is_regular_file()) {
-            write_file(dist / entry.path().filename(),
-                       "a stand-in for " + entry.path().filename().string() + "\n");
-        }
-    }
-    for (const char* file : {"package.json", "LICENSE"}) {
-        fs::copy_file(real.parent_path() / file, dist.parent_path() / file);
-    }
-    return dist.string();
+    return stand_in_emulators(fresh_dir(name) / "package").string();
 }
 
 // The options of a release of the build's programs into OUT, the page's

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/stand_in_emulators.h"
 #include "tests/tools/spawned_tool.h"
 
 namespace {
@@ -23,21 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The stand-ins, in FOLDER: package/dist with the emulator's files (each
-// holding its own name), package/package.json and package/LICENSE, and
-// VRES.COM.
+// The stand-ins, in FOLDER: the emulators package (package/) and VRES.COM.
 void make_stand_ins(const fs::path& folder)
 {
     fs::remove_all(folder);
-    fs::create_directories(folder / "package" / "dist");
-    for (const std::string name :
-         {"emulators.js", "wdosbox-x-jspi.js", "wdosbox-x-jspi.wasm", "wdosbox-x.js",
-          "wdosbox-x.wasm", "wlibzip.js", "wlibzip.wasm"}) {
-        write_file(folder / "package" / "dist" / name, name + "\n");
-    }
-    write_file(folder / "package" / "package.json",
-               "{\n  \"name\": \"emulators\",\n  \"version\": \"8.4.2\"\n}\n");
-    write_file(folder / "package" / "LICENSE", "the emulator's licence\n");
+    stand_in_emulators(folder / "package");
     write_file(folder / "VRES.COM", std::string("\x9c\x58\x89\xc1\x25\xff\x0f\x50\x9d\xc3", 10));
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+// A stand-in for the npm package emulators, for the tests of the page's and
+// the release's making rather than of what the page runs: the page takes its
+// files, its version and its licence, not its 16 MB of WebAssembly to copy
+// and compress.
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/test_files.h"
+
+// Makes the stand-in in PACKAGE (anew): dist/ with the emulator's files that
+// the page takes, each holding its own name, package.json with a version,
+// and LICENSE. Returns its dist folder.
+inline std::filesystem::path stand_in_emulators(const std::filesystem::path& package)
+{
+    std::filesystem::remove_all(package);
+    std::filesystem::create_directories(package / "dist");
+    for (const std::string name :
+         {"emulators.js", "wdosbox-x-jspi.js", "wdosbox-x-jspi.wasm", "wdosbox-x.js",
+          "wdosbox-x.wasm", "wlibzip.js", "wlibzip.wasm"}) {
+        write_file(package / "dist" / name, name + "\n");
+    }
+    write_file(package / "package.json",
+               "{\n  \"name\": \"emulators\",\n  \"version\": \"8.4.2\"\n}\n");
+    write_file(package / "LICENSE", "the emulator's licence\n");
+    return package / "dist";
+}
