@@ -20,10 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/emulated-pc/emulated_pcs.h"
+#include "tests/support/machine_types.h"
 
 namespace {
 
@@ -57,7 +59,10 @@ struct PcTable {
     Table table;
 };
 
-void PrintTo(const PcTable& c, std::ostream* os) { *os << c.pc->name << " " << table_name(c.table); }
+void PrintTo(const PcTable& c, std::ostream* os)
+{
+    *os << c.pc->name << " " << table_name(c.table);
+}
 
 std::vector<PcTable> checked_tables()
 {
@@ -83,5 +88,32 @@ INSTANTIATE_TEST_SUITE_P(Tables, EmulatedPc, testing::ValuesIn(checked_tables())
                          [](const testing::TestParamInfo<PcTable>& c) {
                              return c.param.pc->name + "_" + table_name(c.param.table);
                          });
+
+// tools/lib/machines offers on DOSBox and DOSBox-X the machine types and the
+// processors that the PCs of pc-table run on, and its default, which a tool
+// takes without the setting, and no other: a type that the tools offer and
+// no test runs, or a PC of the table that the tools refuse, fails here.
+TEST(PcTable, ToolsOfferTheMachineTypesAndProcessorsOfItsPcs)
+{
+    struct Setting {
+        Emulator emulator;
+        std::string pc;       // as tools/lib/machines names it
+        std::string setting;  // machine or cpu
+    };
+    for (const Setting& c : {Setting{Emulator::dosbox, "dosbox", "machine"},
+                             Setting{Emulator::dosbox_x, "dosbox-x", "machine"},
+                             Setting{Emulator::dosbox_x, "dosbox-x", "cpu"}}) {
+        SCOPED_TRACE(c.pc + " " + c.setting);
+        const std::vector<std::string> words = offered(c.pc, c.setting);
+        ASSERT_FALSE(words.empty());
+        std::set<std::string> run_on{words.front()};
+        for (const Pc& pc : emulated_pcs()) {
+            if (pc.emulator != c.emulator) continue;
+            const std::string& value = c.setting == "machine" ? pc.machine : pc.processor;
+            run_on.insert(value.empty() ? words.front() : value);
+        }
+        EXPECT_EQ(std::set<std::string>(words.begin(), words.end()), run_on);
+    }
+}
 
 }  // namespace

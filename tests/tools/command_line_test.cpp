@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/tools/case_name.h"
-#include "tests/tools/machine_types.h"
+#include "tests/support/machine_types.h"
 #include "tests/tools/spawned_tool.h"
 
 namespace {
@@ -359,14 +359,6 @@ TEST(MachineTypeData, HelpAndRefusalsShowWhatToolsLibMachinesOffers)
         const std::string name = c.pc == "dosbox" ? "DOSBox" : "DOSBox-X";
         EXPECT_EQ(refused.err, c.tool + ": --" + c.setting + " takes " + either(words) + " on " +
                                    name + ", not 'none'; see 'tools/" + c.tool + " --help'\n");
-    }
-}
-
-// The real data offers something for each setting that a tool takes.
-TEST(MachineTypeData, OffersEachSettingThatAToolTakes)
-{
-    for (const auto& c : machine_settings) {
-        EXPECT_FALSE(offered(c.pc, c.setting).empty()) << c.pc << " " << c.setting;
     }
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/spawned_tool.h"
+#include "tests/support/test_files.h"
 
 // What the file lists for a PC (dosbox, dosbox-x) and a setting (machine,
 // cpu), its default first.
