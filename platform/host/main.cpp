@@ -10,7 +10,7 @@
 // the command line stays exactly the DOS program's.
 int main(int argc, char* argv[])
 {
-    BiosKind bios = BiosKind::honours_selection;
+    BiosKind bios = bios_kinds().front();  // the default: platform/host/bios-kinds' first
     const char* name = std::getenv("VRES_BIOS");
     if (name != nullptr && !bios_kind_named(name, bios)) {
         std::fputs("vres: VRES_BIOS names no simulated BIOS: use ", stderr);

@@ -15,10 +15,13 @@ SimulatedPc machine_in_use{};
 enum class Adapter : std::uint8_t { none, vga, ega, mcga, cga, mda };
 
 // What each kind of BIOS and adapter does: as measured on the emulated PCs,
-// and for the pairings as the EGA's switch settings describe them.
+// and for the pairings as the EGA's switch settings describe them. Every kind
+// powers on in its text mode with byte 0x87 at 0x60 and byte 0x89 at 0x51, as
+// DOSBox leaves them on every machine type (only an EGA or VGA BIOS keeps
+// those bytes); an EGA beside another adapter sets bit 3 of byte 0x87 while
+// that adapter is active, and bit 1 where it drives a monochrome display.
 struct BiosModel {
     BiosKind kind;
-    const char* name;
     Adapter colour;            // the adapter of the colour modes
     Adapter monochrome;        // the adapter of mode 7
     std::uint8_t display;      // service 0x1A's display code; 0xFF: no service 0x1A
@@ -33,17 +36,47 @@ constexpr Adapter none = Adapter::none;
 
 // clang-format off
 constexpr BiosModel models[] = {
-    {BiosKind::honours_selection, "honours-selection", vga, vga, 0x08, 0x09, 0, 3},
-    {BiosKind::ignores_selection, "ignores-selection", vga, vga, 0x08, 0x09, 400, 3},
-    {BiosKind::ega, "ega", ega, none, 0xFF, 0x09, 350, 3},
-    {BiosKind::ega_200, "ega-200", ega, none, 0xFF, 0x08, 200, 3},
-    {BiosKind::mcga, "mcga", Adapter::mcga, none, 0x0C, 0xFF, 400, 3},
-    {BiosKind::cga, "cga", Adapter::cga, none, 0xFF, 0xFF, 200, 3},
-    {BiosKind::mda, "mda", none, Adapter::mda, 0xFF, 0xFF, 350, 7},
-    {BiosKind::mda_with_ega, "mda-with-ega", ega, Adapter::mda, 0xFF, 0x03, 350, 7},
-    {BiosKind::ega_with_mda, "ega-with-mda", ega, Adapter::mda, 0xFF, 0x09, 350, 3},
-    {BiosKind::cga_with_ega_mono, "cga-with-ega-mono", Adapter::cga, ega, 0xFF, 0x05, 200, 3},
-    {BiosKind::ega_mono_with_cga, "ega-mono-with-cga", Adapter::cga, ega, 0xFF, 0x0B, 200, 7},
+    // A VGA, as DOSBox's and DOSBox-X's BIOS: the selection is recorded in
+    // byte 0x89 and the next text mode set displays it; mode 7 keeps its 400
+    // lines, as on DOSBox (DOSBox-X's follows the selection). On both VGAs
+    // service 0x1A names the colour display (0x08) in every mode, and service
+    // 0x12/0x10 a monochrome one (BH 1) while mode 7 is set.
+    {BiosKind::honours_selection, vga, vga, 0x08, 0x09, 0, 3},
+    // A VGA, as SeaBIOS's VGA BIOS and the LGPL VGA BIOS: the selection is
+    // recorded in byte 0x89, but a text mode set clears bit 7 of it and
+    // always displays 400 lines.
+    {BiosKind::ignores_selection, vga, vga, 0x08, 0x09, 400, 3},
+    // An EGA with an enhanced colour display in its high-resolution mode
+    // (switch settings 0x9): text at 350 lines, no mode 7. No select service
+    // (0x12/0x30), no display combination service (0x1A), and registers that
+    // cannot be read back: every port reads 0xFF.
+    {BiosKind::ega, ega, none, 0xFF, 0x09, 350, 3},
+    // The same EGA with the enhanced display in its 200-line mode (switch
+    // settings 0x8): colour text at 200 lines.
+    {BiosKind::ega_200, ega, none, 0xFF, 0x08, 200, 3},
+    // An MCGA: service 0x1A names an analog colour display (0x0C); text at
+    // 400 lines; no service 0x12 and no mode 7.
+    {BiosKind::mcga, Adapter::mcga, none, 0x0C, 0xFF, 400, 3},
+    // A CGA, as a PCjr and a Tandy: neither service 0x1A nor 0x12; text at
+    // 200 lines; no mode 7.
+    {BiosKind::cga, Adapter::cga, none, 0xFF, 0xFF, 200, 3},
+    // An MDA, as a Hercules card: neither service; mode 7 alone, at 350 lines.
+    {BiosKind::mda, none, Adapter::mda, 0xFF, 0xFF, 350, 7},
+    // Two adapters, the name's first one active at power-on; mode 7 makes the
+    // monochrome one active, any other mode the colour one (as MODE MONO and
+    // MODE CO80 do). The EGA BIOS answers service 0x12/0x10 whichever is
+    // active, for the EGA and its own display, and sets bit 3 of byte 0x87
+    // while the other adapter is active. No service 0x1A.
+    //   An MDA (350 lines), beside an EGA with an enhanced colour display at
+    //   high resolution (switch settings 0x3: the MDA is the primary display).
+    {BiosKind::mda_with_ega, ega, Adapter::mda, 0xFF, 0x03, 350, 7},
+    //   The same pair with the EGA the primary display (switch settings 0x9).
+    {BiosKind::ega_with_mda, ega, Adapter::mda, 0xFF, 0x09, 350, 3},
+    //   A CGA (200 lines), beside an EGA with a monochrome display (350 lines,
+    //   mode 7 alone; switch settings 0x5: the CGA is the primary display).
+    {BiosKind::cga_with_ega_mono, Adapter::cga, ega, 0xFF, 0x05, 200, 3},
+    //   The same pair with the EGA the primary display (switch settings 0xB).
+    {BiosKind::ega_mono_with_cga, Adapter::cga, ega, 0xFF, 0x0B, 200, 7},
 };
 // clang-format on
 
@@ -54,7 +87,8 @@ constexpr bool rows_in_kind_order()
     }
     return true;
 }
-static_assert(rows_in_kind_order(), "one row a kind, in the order of BiosKind");
+static_assert(rows_in_kind_order() && std::size(models) == std::size(bios_kind_names),
+              "one row a kind, in the order of BiosKind");
 
 constexpr auto kinds_in_order = [] {
     std::array<BiosKind, std::size(models)> kinds{};
@@ -212,15 +246,18 @@ RegisterPair* register_pair_at(SimulatedPc& machine, std::uint16_t port, bool& d
 
 }  // namespace
 
-const char* bios_kind_name(BiosKind kind) { return model_of(kind).name; }
+const char* bios_kind_name(BiosKind kind)
+{
+    return bios_kind_names[static_cast<std::size_t>(kind)];
+}
 
 std::span<const BiosKind> bios_kinds() { return kinds_in_order; }
 
 bool bios_kind_named(const char* name, BiosKind& kind)
 {
-    for (const BiosModel& model : models) {
-        if (std::strcmp(name, model.name) == 0) {
-            kind = model.kind;
+    for (const BiosKind each : kinds_in_order) {
+        if (std::strcmp(name, bios_kind_name(each)) == 0) {
+            kind = each;
             return true;
         }
     }

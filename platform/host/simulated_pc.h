@@ -16,54 +16,10 @@
 #include "scanlines/scan_line_count.h"
 
 // The video BIOSes and adapters that have been measured on emulated PCs, and
-// the pairings of an EGA beside an MDA or a CGA. Every kind powers on in its
-// text mode with byte 0x87 at 0x60 and byte 0x89 at 0x51, as DOSBox leaves
-// them on every machine type (only an EGA or VGA BIOS keeps those bytes);
-// an EGA beside another adapter sets bit 3 of byte 0x87 while that adapter
-// is active, and bit 1 where it drives a monochrome display.
-enum class BiosKind {
-    // A VGA, as DOSBox's and DOSBox-X's BIOS: the selection is recorded in
-    // byte 0x89 and the next text mode set displays it; mode 7 keeps its 400
-    // lines, as on DOSBox (DOSBox-X's follows the selection). On both VGAs
-    // service 0x1A names the colour display (0x08) in every mode, and service
-    // 0x12/0x10 a monochrome one (BH 1) while mode 7 is set.
-    honours_selection,
-    // A VGA, as SeaBIOS's VGA BIOS and the LGPL VGA BIOS: the selection is
-    // recorded in byte 0x89, but a text mode set clears bit 7 of it and
-    // always displays 400 lines.
-    ignores_selection,
-    // An EGA with an enhanced colour display in its high-resolution mode
-    // (switch settings 0x9): text at 350 lines, no mode 7. No select service
-    // (0x12/0x30), no display combination service (0x1A), and registers that
-    // cannot be read back: every port reads 0xFF.
-    ega,
-    // The same EGA with the enhanced display in its 200-line mode (switch
-    // settings 0x8): colour text at 200 lines.
-    ega_200,
-    // An MCGA: service 0x1A names an analog colour display (0x0C); text at
-    // 400 lines; no service 0x12 and no mode 7.
-    mcga,
-    // A CGA, as a PCjr and a Tandy: neither service 0x1A nor 0x12; text at
-    // 200 lines; no mode 7.
-    cga,
-    // An MDA, as a Hercules card: neither service; mode 7 alone, at 350 lines.
-    mda,
-    // Two adapters, the name's first one active at power-on; mode 7 makes the
-    // monochrome one active, any other mode the colour one (as MODE MONO and
-    // MODE CO80 do). The EGA BIOS answers service 0x12/0x10 whichever is
-    // active, for the EGA and its own display, and sets bit 3 of byte 0x87
-    // while the other adapter is active. No service 0x1A.
-    //   An MDA (350 lines), beside an EGA with an enhanced colour display at
-    //   high resolution (switch settings 0x3: the MDA is the primary display).
-    mda_with_ega,
-    //   The same pair with the EGA the primary display (switch settings 0x9).
-    ega_with_mda,
-    //   A CGA (200 lines), beside an EGA with a monochrome display (350 lines,
-    //   mode 7 alone; switch settings 0x5: the CGA is the primary display).
-    cga_with_ega_mono,
-    //   The same pair with the EGA the primary display (switch settings 0xB).
-    ega_mono_with_cga,
-};
+// the pairings of an EGA beside an MDA or a CGA: BiosKind, one enumerator a
+// row of platform/host/bios-kinds, which the build makes bios_kinds.h from
+// (simulated_pc.cpp says what each kind does).
+#include "platform/host/bios_kinds.h"
 
 // The name of each kind, as the host program's VRES_BIOS takes it
 // ("honours-selection", "ega-200", "cga-with-ega-mono", ...).

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/simulated_pc.h"
+#include "tests/support/choice.h"
 #include "tests/support/printable.h"
 #include "tests/support/spawned_process.h"
 #include "tests/support/vres_output.h"
@@ -24,7 +26,6 @@ Finished run_program(const std::vector<std::string>& arguments, const char* bios
 }
 
 const std::string error_line = error_text("\n");
-
 
 struct ProgramCase {
     const char* bios;  // VRES_BIOS, or null for none
@@ -52,10 +53,16 @@ TEST_P(HostProgram, PrintsExactlyTheExpectedBytes)
     EXPECT_EQ(finished.err, c.err);
 }
 
+// Every kind that the build made from platform/host/bios-kinds.
+std::vector<std::string> kind_names()
+{
+    std::vector<std::string> names;
+    for (const BiosKind kind : bios_kinds()) names.push_back(bios_kind_name(kind));
+    return names;
+}
+
 const std::string unknown_bios =
-    "vres: VRES_BIOS names no simulated BIOS: use honours-selection, ignores-selection, ega, "
-    "ega-200, mcga, cga, mda, mda-with-ega, ega-with-mda, cga-with-ega-mono or "
-    "ega-mono-with-cga\n";
+    "vres: VRES_BIOS names no simulated BIOS: use " + either(kind_names()) + "\n";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(

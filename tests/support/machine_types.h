@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/choice.h"
 #include "tests/support/test_files.h"
 
 // What the file lists for a PC (dosbox, dosbox-x) and a setting (machine,
@@ -24,7 +25,8 @@ inline std::vector<std::string> offered_in(const std::filesystem::path& file, co
         std::string first;
         std::string second;
         if (words >> first >> second && first == pc && second == setting) {
-            return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+            return {std::istream_iterator<std::string>(words),
+                    std::istream_iterator<std::string>()};
         }
     }
     return {};
@@ -33,17 +35,6 @@ inline std::vector<std::string> offered_in(const std::filesystem::path& file, co
 inline std::vector<std::string> offered(const std::string& pc, const std::string& setting)
 {
     return offered_in(SOURCE_DIR "/tools/lib/machines", pc, setting);
-}
-
-// "a", "a or b", "a, b or c".
-inline std::string either(const std::vector<std::string>& words)
-{
-    std::string text;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
-        text += words[i];
-    }
-    return text;
 }
 
 // As a tool's --help shows the choice: the first word marked as the default.

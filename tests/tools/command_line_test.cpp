@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/tools/case_name.h"
+#include "platform/host/simulated_pc.h"
 #include "tests/support/machine_types.h"
 #include "tests/tools/spawned_tool.h"
 
@@ -114,9 +115,12 @@ TEST_P(Refused, ExitsSixtyFour)
 }
 
 const std::string positive = "VRES_EMULATOR_TIMEOUT must be a positive number of seconds, not ";
-const std::string kinds =
-    "honours-selection, ignores-selection, ega, ega-200, mcga, cga, mda, mda-with-ega, "
-    "ega-with-mda, cga-with-ega-mono or ega-mono-with-cga, not ";
+// The simulated BIOS kinds, as the build made them from platform/host/bios-kinds.
+const std::string kinds = [] {
+    std::vector<std::string> names;
+    for (const BiosKind kind : bios_kinds()) names.push_back(bios_kind_name(kind));
+    return either(names) + ", not ";
+}();
 // The machine types and processors of tools/lib/machines, as every tool names them.
 const std::string dosbox_machines =
     "--machine takes " + either(offered("dosbox", "machine")) + " on DOSBox, not ";
@@ -360,6 +364,43 @@ TEST(MachineTypeData, HelpAndRefusalsShowWhatToolsLibMachinesOffers)
         EXPECT_EQ(refused.err, c.tool + ": --" + c.setting + " takes " + either(words) + " on " +
                                    name + ", not 'none'; see 'tools/" + c.tool + " --help'\n");
     }
+}
+
+// tools/run in a copy of the tree whose platform/host/bios-kinds names other
+// kinds: its --help shows the file's rows, each broken within 78 columns with
+// its text aligned, the first the default, and it refuses any kind that the
+// file does not name, so that a new kind is a row of data (and its model).
+TEST(BiosKindData, RunsHelpAndRefusalShowTheKindsOfTheFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path copy = fresh_dir("bios-kinds");
+    fs::copy(SOURCE_DIR "/tools", copy / "tools", fs::copy_options::recursive);
+    fs::copy_file(SOURCE_DIR "/VERSION", copy / "VERSION");
+    fs::create_directories(copy / "platform" / "host");
+    write_file(copy / "platform" / "host" / "bios-kinds",
+               "# name      what it simulates\n"
+               "first-kind   a first kind\n"
+               "\n"
+               "second-kind  a second kind, whose text is long enough to go on over two lines\n");
+    const std::string tool = (copy / "tools" / "run").string();
+
+    const ToolRun help = run_tool(ToolLaunch{{tool, "--help"}, std::nullopt, {}, copy / "help"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find("  --bios KIND  the video BIOS to simulate:\n"
+                            "                 first-kind   a first kind\n"
+                            "                 second-kind  a second kind, whose text is long "
+                            "enough to go\n"
+                            "                              on over two lines\n"
+                            "               The first adapter named"),
+              std::string::npos)
+        << help.out;
+
+    const ToolRun refused = run_tool(
+        ToolLaunch{{tool, "--bios", "honours-selection"}, std::nullopt, {}, copy / "refused"});
+    EXPECT_EQ(refused.status, 64);
+    EXPECT_EQ(refused.err,
+              "run: --bios takes first-kind or second-kind, not "
+              "'honours-selection'; see 'tools/run --help'\n");
 }
 
 }  // namespace

@@ -55,12 +55,18 @@ declare -ga temporary_folders=()
 # Prints the calling tool's header comment, without its comment signs, a
 # {PC SETTING} in a line replaced by what tools/lib/machines offers for them
 # ("{dosbox machine}": "svga_s3 (the default), ega, cga, hercules, tandy or
-# pcjr"); a line that grows longer than 78 characters goes on below, aligned
-# with the text of its option or its table row.
+# pcjr"), and a line that is a {FILE} of the tree alone by the rows of that
+# data file, at the line's indent; a line that grows longer than 78
+# characters goes on below, aligned with the text of its option or its table
+# row.
 show_usage() {
     local line words indent start rest
     sed -n '2,/^[^#]/{/^#/!q; s/^# \{0,1\}//; p}' "$root/tools/$tool" |
         while IFS= read -r line; do
+            if [[ "$line" =~ ^(\ *)\{([a-z0-9_-]+/[a-z0-9_/-]+)\}$ ]]; then
+                table_rows "${BASH_REMATCH[1]}" "$root/${BASH_REMATCH[2]}"
+                continue
+            fi
             if [[ "$line" =~ ^(.*)\{([a-z-]+)\ ([a-z]+)\}(.*)$ ]]; then
                 offered_for words "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}"
                 words=("${words[0]} (the default)" "${words[@]:1}")
@@ -73,6 +79,26 @@ show_usage() {
             fi
             printf '%s\n' "$line"
         done
+}
+
+# Prints the rows of a data file, its lines that are neither blank nor
+# comments, after INDENT, each broken as show_usage breaks a line: its text
+# aligned with the text after its first word.
+#   table_rows INDENT FILE
+table_rows() {
+    local row start
+    while IFS= read -r row; do
+        [[ "$row" =~ ^([^#\ ][^\ ]*\ +)(.*)$ ]] || continue
+        start="$1${BASH_REMATCH[1]}"
+        printf '%s\n' "$(wrapped "$start" "${BASH_REMATCH[2]}" "${#start}" 78)"
+    done < "$2"
+}
+
+# Sets the array named ARRAY to the first words of a data file's rows, its
+# lines that are neither blank nor comments.
+#   table_names ARRAY FILE
+table_names() {
+    mapfile -t "$1" < <(awk '!/^#/ && NF { print $1 }' "$2")
 }
 
 # Prints START and then the words of TEXT, broken at spaces into lines of at
