@@ -191,12 +191,11 @@ TEST(Release, SiteHoldsThePageWithTheBuildsVresComAndRelativePathsOnly)
         EXPECT_EQ(name.rfind(top, 0), 0u) << name;
         if (name.back() != '/') files.insert(name.substr(top.size()));
     }
-    EXPECT_EQ(files, (std::set<std::string>{
-                         "index.html", "style.css", "try.js", "vres.jsdos", "VRES.COM", "VRES.TXT",
-                         "LICENSE.TXT", "emulators/LICENSE", "emulators/emulators.js",
-                         "emulators/wdosbox-x-jspi.js", "emulators/wdosbox-x-jspi.wasm",
-                         "emulators/wdosbox-x.js", "emulators/wdosbox-x.wasm",
-                         "emulators/wlibzip.js", "emulators/wlibzip.wasm"}));
+    std::set<std::string> expected = {"index.html",  "style.css",        "try.js",
+                                      "vres.jsdos",  "VRES.COM",         "VRES.TXT",
+                                      "LICENSE.TXT", "emulators/LICENSE"};
+    for (const std::string& name : emulator_files()) expected.insert("emulators/" + name);
+    EXPECT_EQ(files, expected);
     EXPECT_EQ(from_zip(site(), top + "VRES.COM"), program());
     EXPECT_EQ(from_zip(site(), top + "VRES.TXT"), from_zip(zip_file(), "VRES.TXT"));
     const fs::path bundle = fs::path(WORK_DIR) / "vres.jsdos";

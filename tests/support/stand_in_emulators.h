@@ -6,9 +6,23 @@
 // and compress.
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_files.h"
+
+// The emulator's files that the page loads, as tools/lib/emulator-files
+// names them.
+inline std::vector<std::string> emulator_files()
+{
+    std::istringstream lines(read_file(SOURCE_DIR "/tools/lib/emulator-files"));
+    std::vector<std::string> names;
+    for (std::string line, name; std::getline(lines, line);) {
+        if (!line.starts_with("#") && std::istringstream(line) >> name) names.push_back(name);
+    }
+    return names;
+}
 
 // Makes the stand-in in PACKAGE (anew): dist/ with the emulator's files that
 // the page takes, each holding its own name, package.json with a version,
@@ -17,9 +31,7 @@ inline std::filesystem::path stand_in_emulators(const std::filesystem::path& pac
 {
     std::filesystem::remove_all(package);
     std::filesystem::create_directories(package / "dist");
-    for (const std::string name :
-         {"emulators.js", "wdosbox-x-jspi.js", "wdosbox-x-jspi.wasm", "wdosbox-x.js",
-          "wdosbox-x.wasm", "wlibzip.js", "wlibzip.wasm"}) {
+    for (const std::string& name : emulator_files()) {
         write_file(package / "dist" / name, name + "\n");
     }
     write_file(package / "package.json",

@@ -70,16 +70,16 @@ TEST(MakeSite, MakesThePageInAFolderOfItsOwnAndRefusesOneThatExists)
     EXPECT_EQ(made.out, "");
     EXPECT_EQ(made.err, "");
     const std::map<std::string, std::string> page = files_under(site);
-    std::vector<std::string> paths;
-    for (const auto& [path, bytes] : page) paths.push_back(path);
-    EXPECT_EQ(
-        paths,
-        (std::vector<std::string>{
-            "LICENSE.TXT", "VRES.COM", "VRES.TXT", "emulators/LICENSE", "emulators/emulators.js",
-            "emulators/wdosbox-x-jspi.js", "emulators/wdosbox-x-jspi.wasm",
-            "emulators/wdosbox-x.js", "emulators/wdosbox-x.wasm", "emulators/wlibzip.js",
-            "emulators/wlibzip.wasm", "index.html", "style.css", "try.js", "vres.jsdos"}));
-    EXPECT_EQ(page.at("emulators/wdosbox-x.wasm"), "wdosbox-x.wasm\n");
+    std::set<std::string> paths;
+    for (const auto& [path, bytes] : page) paths.insert(path);
+    std::set<std::string> expected = {"LICENSE.TXT", "VRES.COM",  "VRES.TXT", "emulators/LICENSE",
+                                      "index.html",  "style.css", "try.js",   "vres.jsdos"};
+    for (const std::string& name : emulator_files()) expected.insert("emulators/" + name);
+    ASSERT_EQ(paths, expected);
+    // Each of the emulator's files as the stand-in holds it: its own name.
+    for (const std::string& name : emulator_files()) {
+        EXPECT_EQ(page.at("emulators/" + name), name + "\n");
+    }
     EXPECT_EQ(page.at("VRES.COM"), read_file(folder / "VRES.COM"));
     EXPECT_NE(page.at("index.html").find("8.4.2"), std::string::npos);
     EXPECT_EQ(names_in(folder / "out"), std::set<std::string>{"site"});
