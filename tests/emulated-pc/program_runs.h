@@ -48,6 +48,8 @@ inline std::string marked_run(const ProgramStep& step, const std::string& label,
                               const std::string& file = "")
 {
     const std::vector<std::pair<std::string, std::string>> fields = {
+        {"@RUN@", "ECHO"},
+        {"@STATUS@", "=== status"},
         {"@PROGRAM@", step.program},
         {"@TAIL@", step.tail},
         {"@TO@", file.empty() ? "" : ">>" + file},

@@ -203,6 +203,23 @@ timed_out() { [ "$1" -eq 124 ] || [ "$1" -eq 137 ]; }
 #   dos_text FROM TO
 dos_text() { sed 's/\r$//; s/$/\r/' "$1" > "$2"; }
 
+# Prints the batch lines of tools/lib/marked-run.bat as DOS text, its fields
+# filled in: RUN (ECHO or REM), STATUS (the words before the status), the
+# PROGRAM's DOS name, its TAIL and TO (">>FILE", or nothing); no label.
+#   marked_run_lines RUN STATUS PROGRAM TAIL TO
+marked_run_lines() {
+    local line
+    while IFS= read -r line; do
+        [[ "$line" == "#"* ]] && continue
+        line="${line//@RUN@/"$1"}"
+        line="${line//@STATUS@/"$2"}"
+        line="${line//@PROGRAM@/"$3"}"
+        line="${line//@TAIL@/"$4"}"
+        line="${line//@TO@/"$5"}"
+        printf '%s\r\n' "${line//@LABEL@/}"
+    done < "$root/tools/lib/marked-run.bat"
+}
+
 # A zip of everything under a folder, in sorted order, dated by
 # SOURCE_DATE_EPOCH (UTC) and with fixed modes: folders 0755, files 0755
 # where their owner may run them (the release's source tree's scripts),
