@@ -2,6 +2,7 @@
 
 #include "platform/host/simulated_pc.h"
 #include "scanlines/scan_line_readback.h"
+#include "tests/support/video_bios.h"
 
 namespace {
 
@@ -83,9 +84,7 @@ INSTANTIATE_TEST_SUITE_P(DisplayFlags, Readback,
 TEST(ReadbackOnAVga, TakesTheDecodeInAGraphicsMode)
 {
     power_on(BiosKind::honours_selection);
-    RegisterBlock set_mode{};
-    set_mode.ax = 0x0012;
-    video_bios_call(set_mode);
+    video_bios(0x0012, 0);  // mode 12h, VGA graphics
     simulated_pc().bios_data[bios_data::display_flags] = 0x80;
     simulated_pc().calls.clear();
 

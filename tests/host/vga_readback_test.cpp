@@ -6,6 +6,7 @@
 
 #include "platform/host/simulated_pc.h"
 #include "scanlines/vga_readback.h"
+#include "tests/support/video_bios.h"
 
 namespace {
 
@@ -162,9 +163,7 @@ TEST_F(VgaReadback, ReadsTheCrtcWhereTheAdapterPutsItWhateverTheBiosDataAreaSays
 
 TEST_F(VgaReadback, ReadsNoCrtcRegisterInAGraphicsMode)
 {
-    RegisterBlock set_mode{};
-    set_mode.ax = 0x0012;
-    video_bios_call(set_mode);
+    video_bios(0x0012, 0);  // mode 12h, VGA graphics
     simulated_pc().graphics.index = 0x05;
     simulated_pc().port_accesses.clear();
 
