@@ -49,7 +49,11 @@ add_com_program(VRES ${VRES_CORE_SOURCES}
                 platform/dos/port_io.cpp
                 platform/dos/video_bios.cpp
                 platform/dos/video_bios_call.S
+                platform/dos/version_text.S
                 platform/dos/vres_entry.cpp)
+# The version that VRES.COM carries as text: VERSION's, through project().
+set_source_files_properties(platform/dos/version_text.S PROPERTIES
+                            COMPILE_DEFINITIONS "VRES_VERSION_TEXT=\"VRES ${PROJECT_VERSION}\"")
 add_com_program(PROBE app/decimal_conversion.cpp app/decimal_format.cpp
                 app/standard_output.cpp
                 platform/dos/command_tail.cpp
