@@ -49,7 +49,11 @@ add_com_program(VRES ${VRES_CORE_SOURCES}
                 platform/dos/port_io.cpp
                 platform/dos/video_bios.cpp
                 platform/dos/video_bios_call.S
+                platform/dos/version_text.S
                 platform/dos/vres_entry.cpp)
+# The version that VRES.COM carries as text: VERSION's, through project().
+set_source_files_properties(platform/dos/version_text.S PROPERTIES
+                            COMPILE_DEFINITIONS "VRES_VERSION_TEXT=\"VRES ${PROJECT_VERSION}\"")
 add_com_program(PROBE app/decimal_conversion.cpp app/decimal_format.cpp
                 app/standard_output.cpp
                 platform/dos/command_tail.cpp
@@ -84,17 +88,18 @@ execute_process(COMMAND "${CMAKE_CXX_COMPILER}" --version
 string(REGEX REPLACE "\n.*" "" compiler_version "${compiler_version}")
 file(WRITE "${CMAKE_BINARY_DIR}/compiler-version.txt" "${compiler_version}\n")
 
-# cmake --install: the program, its manual and the licence in the layout of a
-# FreeDOS package (BIN/, DOC/VRES/), the texts as DOS text (CR LF).
-foreach(text docs/VRES.TXT LICENSE)
-    get_filename_component(name "${text}" NAME_WE)
-    file(READ "${CMAKE_SOURCE_DIR}/${text}" content)
+# cmake --install: the program, its manual, what changed in each version and
+# the licence in the layout of a FreeDOS package (BIN/, DOC/VRES/), the texts
+# as DOS text (CR LF), under the names that the release gives them.
+foreach(text VRES.TXT=docs/VRES.TXT CHANGES.TXT=CHANGELOG.md LICENSE.TXT=LICENSE)
+    string(REPLACE "=" ";" text "${text}")
+    list(GET text 0 name)
+    list(GET text 1 source)
+    file(READ "${CMAKE_SOURCE_DIR}/${source}" content)
     string(REPLACE "\r\n" "\n" content "${content}")
     string(REPLACE "\n" "\r\n" content "${content}")
-    file(WRITE "${CMAKE_BINARY_DIR}/install/${name}.TXT" "${content}")
+    file(WRITE "${CMAKE_BINARY_DIR}/install/${name}" "${content}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${source}")
+    install(FILES "${CMAKE_BINARY_DIR}/install/${name}" DESTINATION DOC/VRES)
 endforeach()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             "${CMAKE_SOURCE_DIR}/docs/VRES.TXT" "${CMAKE_SOURCE_DIR}/LICENSE")
 install(FILES "${CMAKE_BINARY_DIR}/VRES.COM" DESTINATION BIN)
-install(FILES "${CMAKE_BINARY_DIR}/install/VRES.TXT" "${CMAKE_BINARY_DIR}/install/LICENSE.TXT"
-        DESTINATION DOC/VRES)

@@ -18,6 +18,9 @@ SECTIONS
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
     .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
+    /* The version text (version_text.S): the file's last bytes, after all
+       that runs or is read. */
+    .version_text : { KEEP(*(.version_text)) }
     .bss (NOLOAD) : {
         __bss_start = .;
         *(.bss .bss.* COMMON)

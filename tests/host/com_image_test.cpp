@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "tests/support/printable.h"
 #include "tests/support/spawned_process.h"
 #include "tests/support/test_files.h"
 
@@ -88,6 +90,29 @@ TEST(ComImage, RunsOnlyEightySixInstructionsBeforeTheProcessorCheck)
         EXPECT_EQ(text.find("32"), std::string::npos) << line;
     }
     EXPECT_GE(instructions, 20);
+}
+
+// VRES.COM carries the VERSION file's version as "VRES x.y.z", a line of its
+// own that FIND "VRES 1." VRES.COM shows and that strings lists alone, at the
+// very end of the image: after all the code and the data, never run.
+TEST(ComImage, EndsWithTheVersionFilesVersionAsALineOfItsOwn)
+{
+    const std::string version = first_line(fs::path(SOURCE_DIR) / "VERSION");
+    ASSERT_FALSE(version.empty());
+    const std::string line = "VRES " + version;
+    const std::string image = read_file(program);
+    EXPECT_TRUE(image.ends_with("\r\n" + line + "\r\n"))
+        << "VRES.COM ends with: "
+        << printable(image.substr(image.size() - std::min<std::size_t>(image.size(), 16)));
+    EXPECT_EQ(image.find("VRES " + version.substr(0, 1) + "."), image.size() - line.size() - 2)
+        << "a version text stands elsewhere too";
+
+    const Finished strings = run_process({.command = {"strings", "-a", program.string()}});
+    ASSERT_EQ(strings.status, 0) << strings.err;
+    std::istringstream listed(strings.out);
+    int found = 0;
+    for (std::string string; std::getline(listed, string);) found += string == line;
+    EXPECT_EQ(found, 1) << strings.out;
 }
 
 }  // namespace

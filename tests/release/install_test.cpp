@@ -25,10 +25,11 @@ TEST(Install, PutsTheProgramManualAndLicenceInTheFreeDosLayout)
         if (entry.is_regular_file())
             files.insert(fs::relative(entry.path(), dir / "FDOS").string());
     }
-    EXPECT_EQ(files,
-              (std::set<std::string>{"BIN/VRES.COM", "DOC/VRES/LICENSE.TXT", "DOC/VRES/VRES.TXT"}));
+    EXPECT_EQ(files, (std::set<std::string>{"BIN/VRES.COM", "DOC/VRES/CHANGES.TXT",
+                                            "DOC/VRES/LICENSE.TXT", "DOC/VRES/VRES.TXT"}));
     EXPECT_TRUE(read_file(dir / "FDOS" / "BIN" / "VRES.COM") == program());
     for (const auto& [installed, source] : {std::pair{"DOC/VRES/VRES.TXT", "docs/VRES.TXT"},
+                                            std::pair{"DOC/VRES/CHANGES.TXT", "CHANGELOG.md"},
                                             std::pair{"DOC/VRES/LICENSE.TXT", "LICENSE"}}) {
         SCOPED_TRACE(installed);
         const std::string text = read_file(dir / "FDOS" / installed);

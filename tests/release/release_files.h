@@ -26,12 +26,13 @@ inline std::string version()
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
-// The four files of a release: the zip, the floppy image, the FreeDOS
-// package, the page that runs VRES in a browser.
+// The five files of a release: the zip, the floppy image, the FreeDOS
+// package, the page that runs VRES in a browser, and the checksums of the
+// four.
 inline std::vector<std::string> release_names()
 {
     return {"vres-" + version() + ".zip", "vres-" + version() + ".img", "vres.zip",
-            "vres-" + version() + "-site.zip"};
+            "vres-" + version() + "-site.zip", "SHA256SUMS"};
 }
 
 // The release that the ReleaseMade tests make once for the Release checks,
@@ -43,6 +44,7 @@ inline fs::path zip_file(const fs::path& dir = shared_release) { return dir / re
 inline fs::path image(const fs::path& dir = shared_release) { return dir / release_names()[1]; }
 inline fs::path package(const fs::path& dir = shared_release) { return dir / release_names()[2]; }
 inline fs::path site(const fs::path& dir = shared_release) { return dir / release_names()[3]; }
+inline fs::path checksums(const fs::path& dir = shared_release) { return dir / release_names()[4]; }
 
 // The emulator's browser files for the page: the dist folder of the npm
 // package emulators in the build folder, where tools/setup installs it.

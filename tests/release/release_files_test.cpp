@@ -1,7 +1,8 @@
 // The release's files: the archive, the floppy image and the FreeDOS package
-// carry the build's VRES.COM byte for byte, the manual and the licence as
-// plain ASCII DOS text files, only 8.3 names, and come out the same from the
-// same sources, byte for byte, whatever the umask; the zips store fixed modes.
+// carry the build's VRES.COM byte for byte, the manual, the changes and the
+// licence as plain ASCII DOS text files, only 8.3 names, and come out the
+// same from the same sources, byte for byte, whatever the umask; the zips
+// store fixed modes; SHA256SUMS holds the checksums of the other four.
 // The floppy keeps mformat's parameter block under the build's boot sector.
 // Each check reads the release that the ReleaseMade tests make.
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/release/release_files.h"
+#include "tests/support/printable.h"
 
 namespace {
 
@@ -44,23 +46,69 @@ TEST(Release, FloppyImageAndZipHoldTheBuildsVresComByteForByte)
     EXPECT_EQ(from_image(image(), "VRES.COM"), program());
     EXPECT_EQ(from_zip(zip_file(), "VRES.COM"), program());
     EXPECT_EQ(zip_names(zip_file()),
-              (std::vector<std::string>{"LICENSE.TXT", "VRES.COM", "VRES.TXT"}));
+              (std::vector<std::string>{"CHANGES.TXT", "LICENSE.TXT", "VRES.COM", "VRES.TXT"}));
+    std::set<std::string> on_image;
+    for (const std::string& line :
+         lines_of(output_of({"mdir", "-b", "-i", image().string(), "::"}, {"MTOOLS_SKIP_CHECK=1"})))
+        on_image.insert(line);
+    EXPECT_EQ(on_image, (std::set<std::string>{"::/CHANGES.TXT", "::/LICENSE.TXT", "::/VRES.COM",
+                                               "::/VRES.TXT"}));
 }
 
-TEST(Release, ManualAndLicenceAreTheSameDosTextInEveryPlace)
+// The manual, what changed in each version and the licence: each the text of
+// its source file as DOS text, lines that fit an 80-column screen, the same
+// in the zip, on the floppy and in the FreeDOS package.
+TEST(Release, ManualChangesAndLicenceAreTheSameDosTextInEveryPlace)
 {
     ASSERT_TRUE(made(shared_release));
-    const std::string manual = from_zip(zip_file(), "VRES.TXT");
-    const std::string licence = from_zip(zip_file(), "LICENSE.TXT");
-    EXPECT_TRUE(is_dos_text(manual));
-    EXPECT_TRUE(is_dos_text(licence));
-    EXPECT_NE(manual.find("VRES 350"), std::string::npos);
-    EXPECT_NE(manual.find("\r\nVersion " + version() + "\r\n"), std::string::npos);
-    EXPECT_NE(licence.find("MIT License"), std::string::npos);
-    EXPECT_EQ(from_image(image(), "VRES.TXT"), manual);
-    EXPECT_EQ(from_image(image(), "LICENSE.TXT"), licence);
-    EXPECT_EQ(from_zip(package(), "DOC/VRES/VRES.TXT"), manual);
-    EXPECT_EQ(from_zip(package(), "DOC/VRES/LICENSE.TXT"), licence);
+    const struct {
+        const char* name;
+        const char* source;
+        std::vector<std::string> holds;
+    } texts[] = {
+        {"VRES.TXT", "docs/VRES.TXT", {"VRES 350", "\r\nVersion " + version() + "\r\n"}},
+        {"CHANGES.TXT", "CHANGELOG.md", {"\r\n## [" + version() + "] - "}},
+        {"LICENSE.TXT", "LICENSE", {"MIT License"}},
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.name);
+        const std::string released = from_zip(zip_file(), text.name);
+        EXPECT_TRUE(is_dos_text(released));
+        std::string plain = released;
+        std::erase(plain, '\r');
+        EXPECT_EQ(plain, read_file(fs::path(SOURCE_DIR) / text.source));
+        for (const std::string& line : lines_of(plain)) {
+            EXPECT_LT(line.size(), 80u) << line;
+        }
+        for (const std::string& held : text.holds) {
+            EXPECT_NE(released.find(held), std::string::npos) << printable(held);
+        }
+        EXPECT_EQ(from_image(image(), text.name), released);
+        EXPECT_EQ(from_zip(package(), std::string("DOC/VRES/") + text.name), released);
+    }
+}
+
+// SHA256SUMS names the four other files, by their names alone, and
+// sha256sum -c SHA256SUMS, run where they are, finds each of them whole.
+TEST(Release, ChecksumsAreThoseOfTheFourFilesAsSha256sumChecksThem)
+{
+    ASSERT_TRUE(made(shared_release));
+    std::vector<std::string> named;
+    for (const std::string& line : lines_of(read_file(checksums()))) {
+        EXPECT_EQ(line.find_first_not_of("0123456789abcdef"), 64u) << line;
+        EXPECT_EQ(line.substr(64, 2), "  ") << line;
+        named.push_back(line.substr(std::min<std::size_t>(line.size(), 66)));
+    }
+    std::vector<std::string> files = release_names();
+    files.pop_back();
+    EXPECT_EQ(named, files);
+
+    const Finished check = run_process(
+        {.command = {"sha256sum", "--strict", "-c", "SHA256SUMS"}, .folder = shared_release});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    std::vector<std::string> checked;
+    for (const std::string& name : files) checked.push_back(name + ": OK");
+    EXPECT_EQ(lines_of(check.out), checked);
 }
 
 TEST(Release, FreeDosPackageHasTheFixedLayoutAndEightThreeNames)
@@ -76,7 +124,8 @@ TEST(Release, FreeDosPackageHasTheFixedLayoutAndEightThreeNames)
         files.insert(name);
     }
     EXPECT_EQ(files, (std::set<std::string>{"APPINFO/VRES.LSM", "BIN/VRES.COM", "DOC/VRES/VRES.TXT",
-                                            "DOC/VRES/LICENSE.TXT", "SOURCE/VRES/SOURCES.ZIP"}));
+                                            "DOC/VRES/CHANGES.TXT", "DOC/VRES/LICENSE.TXT",
+                                            "SOURCE/VRES/SOURCES.ZIP"}));
     EXPECT_EQ(from_zip(package(), "BIN/VRES.COM"), program());
 
     // The sources unpack into VRES\ as the repository has them.
@@ -84,8 +133,9 @@ TEST(Release, FreeDosPackageHasTheFixedLayoutAndEightThreeNames)
     write_file(sources, from_zip(package(), "SOURCE/VRES/SOURCES.ZIP"));
     const std::vector<std::string> source_names = zip_names(sources);
     const std::set<std::string> source_set(source_names.begin(), source_names.end());
-    for (const char* file : {"vres/CMakeLists.txt", "vres/app/run.cpp", "vres/LICENSE",
-                             "vres/platform/dos/start.S", "vres/tools/release"}) {
+    for (const char* file :
+         {"vres/CMakeLists.txt", "vres/app/run.cpp", "vres/LICENSE", "vres/CHANGELOG.md",
+          "vres/platform/dos/start.S", "vres/tools/release"}) {
         EXPECT_TRUE(source_set.count(file)) << file;
     }
 }
@@ -127,7 +177,7 @@ TEST(Release, TheSameSourcesMakeTheSameFilesByteForByte)
     const fs::path again = fs::path(WORK_DIR) / "release-again";
     const Finished release = make_release(again);
     ASSERT_EQ(release.status, 0) << release.out;
-    for (const fs::path& file : {zip_file(), image(), package(), site()}) {
+    for (const fs::path& file : {zip_file(), image(), package(), site(), checksums()}) {
         SCOPED_TRACE(file.filename().string());
         const std::string first = read_file(file);
         ASSERT_FALSE(first.empty());
@@ -139,7 +189,7 @@ TEST(Release, TheSameFilesWhateverTheUmask)
 {
     ASSERT_TRUE(made(shared_release));
     ASSERT_TRUE(made(private_release));
-    for (const fs::path& file : {zip_file(), image(), package(), site()}) {
+    for (const fs::path& file : {zip_file(), image(), package(), site(), checksums()}) {
         SCOPED_TRACE(file.filename().string());
         const std::string first = read_file(file);
         ASSERT_FALSE(first.empty());

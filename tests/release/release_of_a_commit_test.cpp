@@ -120,7 +120,7 @@ void expect_dated(const fs::path& dist, std::time_t time, const std::string& day
         EXPECT_EQ(zip_dates(zip), std::set<std::string>{zip_date(time)}) << zip.filename();
     }
     const auto dates = floppy_dates(read_file(dist / names[1]));
-    EXPECT_EQ(dates.size(), 4u) << "the volume label and three files";
+    EXPECT_EQ(dates.size(), 5u) << "the volume label and four files";
     for (const auto& [name, date] : dates) {
         EXPECT_EQ(date, dos_date(time)) << name;
     }
@@ -196,6 +196,88 @@ TEST(ReleaseOfACommit, RefusesAModifiedWorkTreeUnlessAllowed)
               std::string::npos);
     // Nothing of the release's own beside dist/.
     EXPECT_EQ(names_in(dir), (std::set<std::string>{"SOURCES.ZIP", "dist", "vres"}));
+}
+
+// A VERSION that CHANGELOG.md has no entry for, a heading "## [VERSION] -
+// DATE", is refused before anything is built or made: one line that names
+// the version, status 1.
+TEST(ReleaseOfACommit, RefusesAVersionThatTheChangelogHasNoEntryFor)
+{
+    const fs::path dir = fresh_dir("release-changelog");
+    const fs::path tree = dir / "vres";
+    copy_source_files(SOURCE_DIR, tree);
+    const std::string changelog = read_file(tree / "CHANGELOG.md");
+    ASSERT_NE(changelog.find("\n## [" + version() + "] - "), std::string::npos);
+    const struct {
+        const char* what;
+        std::string version;
+        std::string changelog;  // "": no CHANGELOG.md
+    } cases[] = {
+        {"a version with no entry", "9.9.9", changelog},
+        {"the start of an entry's version", version().substr(0, version().rfind('.')), changelog},
+        {"dots that a pattern would take for any character", "1x4x0", changelog},
+        {"a heading of another level", "9.9.9", changelog + "\n### [9.9.9] - 2026-12-26\n"},
+        {"a heading without its date", "9.9.9", changelog + "\n## [9.9.9]\n"},
+        {"no changelog", version(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(tree / "VERSION", c.version + "\n");
+        fs::remove(tree / "CHANGELOG.md");
+        if (!c.changelog.empty()) write_file(tree / "CHANGELOG.md", c.changelog);
+        const Finished refused = run_release(
+            tree / "tools",
+            release_options(dir / "dist", stand_in_emulators_dist("release-changelog-emulators")));
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "release: CHANGELOG.md has no entry for version " + c.version +
+                                   " (a heading '## [" + c.version +
+                                   "] - YYYY-MM-DD'); say what changed in it first\n");
+        EXPECT_FALSE(fs::exists(dir / "dist"));
+    }
+}
+
+// Without --out, the release goes in dist/ of the build folder: the folder
+// that VRES_BUILD_DIR names, or build/ in the clone; the clone gets nothing
+// else, and nothing of the release's own is left beside dist/.
+TEST(ReleaseOfACommit, GoesInDistOfTheBuildFolderWithoutOut)
+{
+    const fs::path dir = fresh_dir("release-default-folder");
+    const std::string emulators = stand_in_emulators_dist("release-default-folder-emulators");
+    const fs::path clone = dir / "vres";
+    if (const std::string why = make_committed_copy(clone, 1000000000); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ASSERT_FALSE(HasFailure());
+    const std::set<std::string> clone_names = names_in(clone);
+    const struct {
+        std::string setting;  // of VRES_BUILD_DIR; the name alone unsets it
+        fs::path build_folder;
+    } cases[] = {
+        {"VRES_BUILD_DIR=" + (dir / "elsewhere").string(), dir / "elsewhere"},
+        {"VRES_BUILD_DIR", clone / "build"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const Finished release =
+            run_release(clone / "tools",
+                        {"--program", DOS_PROGRAM_DIR "/VRES.COM", "--boot-sector",
+                         DOS_PROGRAM_DIR "/DATADISK.BIN", "--emulators", emulators},
+                        {c.setting});
+        ASSERT_EQ(release.status, 0) << release.err;
+        const fs::path dist = c.build_folder / "dist";
+        std::string printed;
+        for (const std::string& name : release_names()) printed += (dist / name).string() + "\n";
+        EXPECT_EQ(release.out, printed);
+        const std::vector<std::string> names = release_names();
+        EXPECT_EQ(names_in(dist), std::set<std::string>(names.begin(), names.end()));
+        for (const std::string& name : names_in(c.build_folder)) {
+            EXPECT_EQ(name.find(".dist."), std::string::npos) << name << " left beside dist/";
+        }
+    }
+    std::set<std::string> with_build = clone_names;
+    with_build.insert("build");
+    EXPECT_EQ(names_in(clone), with_build);
 }
 
 // The source package, unpacked where there is no git, builds the same VRES.COM
