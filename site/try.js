@@ -191,8 +191,10 @@
             return;
         }
         if (location.protocol === "file:") {
-            fail("This page runs its emulated PC only when a web server serves it (tools/try does): " +
-                "opened as a file, it may not load the PC's disk, vres.jsdos.");
+            fail("This page runs its emulated PC only when a web server serves it: opened as a file, " +
+                "it cannot load the PC's disk, vres.jsdos. Any static web server will do: for example, " +
+                "run python3 -m http.server in the page's folder and open http://localhost:8000/ " +
+                "(in a clone of VRES, tools/try serves it and opens it).");
             return;
         }
         emulators.pathPrefix = new URL("emulators/", document.baseURI).href;
