@@ -4,7 +4,8 @@
 // device pixels (the browser does not scale it again), the adapter's 80
 // columns across its width and 25 rows down its height at every count. The
 // full-screen button makes it as large as the window allows, still 4:3, and
-// Esc leaves. On a phone 390 pixels wide, the screen takes the page's width.
+// Esc leaves; without the Fullscreen API, it fills the window. On a phone 390
+// pixels wide, the screen takes the page's width.
 // No request leaves 127.0.0.1, and the console shows no error.
 //
 //   node page_screen_test.js VRES.COM
@@ -120,14 +121,27 @@ test("the screen as a monitor shows it: 4:3 at every count, its size kept, full 
         await page.context().close();
     });
 
-    await t.test("on a phone 390 pixels wide", async () => {
+    // A phone's engine may have no Fullscreen API for a page's element (an
+    // iPhone's has none): the button fills the window with the screen.
+    await t.test("on a phone 390 pixels wide, without the Fullscreen API", async () => {
         const context = await chromium.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 });
         const page = await context.newPage();
-        await page.route("**/vres.jsdos", (route) => route.abort());
+        await page.addInitScript(() => {
+            delete Element.prototype.requestFullscreen;
+            delete Element.prototype.webkitRequestFullscreen;
+        });
         await page.goto(address);
         const box = await screenBox(page);
         expectFourByThree(box, "on a phone");
         assert.ok(box.width >= 370, `on a phone the screen is ${box.width} pixels wide of 390`);
+
+        await page.click("#full-screen");
+        const filled = await screenBox(page);
+        expectFourByThree(filled, "the window filled");
+        assert.ok(filled.width === 390 && filled.y >= 0 && filled.y + filled.height <= 844,
+            `the window filled: the screen is ${filled.width}×${filled.height} at ${filled.y}`);
+        await page.keyboard.press("Escape");
+        assert.deepEqual(await screenBox(page), box, "after the window filled, the screen is not as it was");
         await context.close();
     });
 });
