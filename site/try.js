@@ -73,30 +73,57 @@
         message.hidden = false;
     }
 
+    // The screen as a VGA monitor shows it: whatever the adapter's frame
+    // (640×350, 720×400, 640×400 for 200 lines drawn twice), it fills the
+    // same 4:3 picture, whose size the stylesheet gives from the start. The
+    // frame, pixel for pixel in frameCanvas, is enlarged by whole multiples
+    // in blocks (each pixel a block of equal pixels), then brought to the
+    // picture's own device pixels by smoothing that blends at most a block's
+    // edge: sharp in every engine, and drawn on the display as it stands,
+    // without the browser's scaling.
+    const frameCanvas = document.createElement("canvas");
+    const blocks = document.createElement("canvas");
+    let frameDrawn = false;
+
     function showFrameSize(width, height) {
         if (!width || !height) return;
         $("frame").textContent = `${width}×${height}`;
-        if (canvas.width !== width || canvas.height !== height) {
-            canvas.width = width;
-            canvas.height = height;
+        if (frameCanvas.width !== width || frameCanvas.height !== height) {
+            frameCanvas.width = width;
+            frameCanvas.height = height;
+            fitBlocks();
         }
-        fitScreen();
     }
 
-    // As wide as the page allows: by whole multiples of the frame where
-    // there is room for two or more, never blurred (the stylesheet scales
-    // pixels as pixels).
-    function fitScreen() {
-        const room = canvas.parentElement.clientWidth;
-        const fit = room / canvas.width;
-        const scale = fit >= 2 ? Math.min(3, Math.floor(fit)) : fit;
-        canvas.style.width = `${canvas.width * scale}px`;
-        canvas.style.height = `${canvas.height * scale}px`;
+    // The picture's size in device pixels, as the page lays it out.
+    function fitScreen(width, height) {
+        if (!width || !height || (canvas.width === width && canvas.height === height)) return;
+        canvas.width = width;
+        canvas.height = height;
+        fitBlocks();
+    }
+
+    function fitBlocks() {
+        blocks.width = frameCanvas.width * Math.max(1, Math.ceil(canvas.width / frameCanvas.width));
+        blocks.height = frameCanvas.height * Math.max(1, Math.ceil(canvas.height / frameCanvas.height));
+        paint();
+    }
+
+    function paint() {
+        if (!frameDrawn) return;
+        const enlarged = blocks.getContext("2d");
+        enlarged.imageSmoothingEnabled = false;
+        enlarged.drawImage(frameCanvas, 0, 0, blocks.width, blocks.height);
+        const picture = canvas.getContext("2d");
+        picture.imageSmoothingEnabled = true;
+        picture.imageSmoothingQuality = "low";
+        picture.drawImage(blocks, 0, 0, canvas.width, canvas.height);
     }
 
     function drawFrame(rgb, rgba) {
-        const width = canvas.width;
-        const height = canvas.height;
+        const width = frameCanvas.width;
+        const height = frameCanvas.height;
+        if (!width || !height) return;
         const image = new ImageData(width, height);
         const pixels = image.data;
         if (rgba) {
@@ -111,8 +138,80 @@
         } else {
             return;
         }
-        canvas.getContext("2d").putImageData(image, 0, 0);
+        frameCanvas.getContext("2d").putImageData(image, 0, 0);
+        frameDrawn = true;
+        paint();
     }
+
+    // The picture follows its box in device pixels: the box's size by the
+    // display's ratio, to the pixel where the engine says it (an engine that
+    // emulates another ratio, as a test's phone does, says its own).
+    new ResizeObserver(([entry]) => {
+        const box = entry.contentBoxSize ? entry.contentBoxSize[0] : null;
+        const ratio = window.devicePixelRatio || 1;
+        let width = Math.round((box ? box.inlineSize : entry.contentRect.width) * ratio);
+        let height = Math.round((box ? box.blockSize : entry.contentRect.height) * ratio);
+        const exact = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+        if (exact && Math.abs(exact.inlineSize - width) <= 1 && Math.abs(exact.blockSize - height) <= 1) {
+            width = exact.inlineSize;
+            height = exact.blockSize;
+        }
+        fitScreen(width, height);
+    }).observe(canvas);
+
+    // Full screen: the picture as large as the display allows, still 4:3;
+    // Esc (or the button again) leaves. Where the engine has no Fullscreen
+    // API for a page's element (an iPhone's), the screen fills the window
+    // instead. A phone turns to landscape where it lets a page ask.
+    const screenBox = $("screen-box");
+    const fullButton = $("full-screen");
+    const fullscreenElement = () => document.fullscreenElement || document.webkitFullscreenElement || null;
+    const isFull = () => fullscreenElement() === screenBox || screenBox.classList.contains("filling");
+    function showFull() {
+        const full = isFull();
+        fullButton.textContent = full ? "Leave full screen (Esc)" : "Full screen";
+        fullButton.setAttribute("aria-pressed", String(full));
+        screenBox.classList.toggle("full", full);
+    }
+    function enterFull() {
+        const request = screenBox.requestFullscreen || screenBox.webkitRequestFullscreen;
+        const filling = () => {
+            screenBox.classList.add("filling");
+            showFull();
+        };
+        if (!request) {
+            filling();
+            return;
+        }
+        Promise.resolve(request.call(screenBox)).then(() => {
+            if (screen.orientation && screen.orientation.lock) screen.orientation.lock("landscape").catch(() => {});
+        }, filling);
+    }
+    function leaveFull() {
+        if (screenBox.classList.contains("filling")) {
+            screenBox.classList.remove("filling");
+            showFull();
+        }
+        if (fullscreenElement()) {
+            const exit = document.exitFullscreen || document.webkitExitFullscreen;
+            Promise.resolve(exit.call(document)).catch(() => {});
+        }
+    }
+    fullButton.addEventListener("click", () => {
+        if (isFull()) leaveFull(); else enterFull();
+        keys.focus();
+    });
+    document.addEventListener("fullscreenchange", showFull);
+    document.addEventListener("webkitfullscreenchange", showFull);
+    // Esc leaves full screen here too, where the engine does not itself:
+    // it does not reach the PC then.
+    document.addEventListener("keydown", (event) => {
+        if (event.key === "Escape" && isFull()) {
+            event.preventDefault();
+            event.stopImmediatePropagation();
+            leaveFull();
+        }
+    }, true);
 
     // The console's lines, without colour codes: the last non-empty line
     // before VRES.BAT's ERRORLEVEL line is VRES's report.
@@ -191,8 +290,10 @@
             return;
         }
         if (location.protocol === "file:") {
-            fail("This page runs its emulated PC only when a web server serves it (tools/try does): " +
-                "opened as a file, it may not load the PC's disk, vres.jsdos.");
+            fail("This page runs its emulated PC only when a web server serves it: opened as a file, " +
+                "it cannot load the PC's disk, vres.jsdos. Any static web server will do: for example, " +
+                "run python3 -m http.server in the page's folder and open http://localhost:8000/ " +
+                "(in a clone of VRES, tools/try serves it and opens it).");
             return;
         }
         emulators.pathPrefix = new URL("emulators/", document.baseURI).href;
@@ -280,7 +381,6 @@
     choice.addEventListener("change", () => {
         location.search = `?pc=${encodeURIComponent(choice.value)}`;
     });
-    window.addEventListener("resize", fitScreen);
     // The emulator's own failures, which it throws rather than reports.
     window.addEventListener("error", (event) => {
         fail(`The emulated PC failed (${event.message || event.error || "an error"}).`);

@@ -1,6 +1,6 @@
 // tools/make-site from stand-ins of the emulator's browser files and of
 // VRES.COM: it makes DIR with the page's files and nothing else, the same
-// bytes from the same files; it refuses a DIR that exists and leaves it as it
+// bytes from the same files, its list of PCs from tools/lib/machines; it refuses a DIR that exists and leaves it as it
 // was; interrupted at any moment, by SIGINT to its group or SIGTERM to it
 // alone, it exits 130 or 143 (0 once it is done) with DIR made whole or not
 // at all, and nothing else left beside it or running.
@@ -100,6 +100,67 @@ TEST(MakeSite, MakesThePageInAFolderOfItsOwnAndRefusesOneThatExists)
                                " exists already; see 'tools/make-site --help'\n");
     EXPECT_EQ(files_under(site), page);
     EXPECT_EQ(names_in(folder / "out"), std::set<std::string>{"site"});
+}
+
+// The page's list of PCs from a copy of the sources whose tools/lib/machines
+// offers other machine types: DOSBox-X's, in their order, by their labels
+// (a label's HTML characters escaped); a type without a label fails, named,
+// and no page is made.
+struct PcListCase {
+    std::string name;
+    std::string machines;  // tools/lib/machines of the copy
+    int status;
+    std::string select;    // the page's <select id="pc"> ... </select>, or the error
+};
+
+TEST(MakeSite, ListsDosboxXsMachineTypesByTheirLabels)
+{
+    const std::string rows = "# PC setting values\n"
+                             "dosbox    machine  svga_s3 ega\n"
+                             "dosbox-x  machine  mda newvga svga_s3\n"
+                             "dosbox-x  cpu      auto 386\n"
+                             "label     svga_s3  VGA (S3)\n"
+                             "label     ega      EGA\n"
+                             "label     mda      MDA <mono> & green\n";
+    const std::vector<PcListCase> cases = {
+        {"labelled", rows + "label     newvga   A new VGA\n", 0,
+         "    <select id=\"pc\">\n"
+         "      <option value=\"mda\">MDA &lt;mono&gt; &amp; green</option>\n"
+         "      <option value=\"newvga\">A new VGA</option>\n"
+         "      <option value=\"svga_s3\">VGA (S3)</option>\n"
+         "    </select>\n"},
+        {"unlabelled", rows, 1,
+         "make-site: tools/lib/machines has no label row for the machine type newvga\n"},
+    };
+    const fs::path folder = fs::path(WORK_DIR) / "make-site-pcs";
+    make_stand_ins(folder);
+    const fs::path copy = folder / "sources";
+    fs::create_directories(copy);
+    for (const char* part : {"tools", "site"}) {
+        fs::copy(fs::path(SOURCE_DIR) / part, copy / part, fs::copy_options::recursive);
+    }
+    fs::create_directories(copy / "docs");
+    fs::copy_file(fs::path(SOURCE_DIR) / "docs" / "VRES.TXT", copy / "docs" / "VRES.TXT");
+    for (const char* file : {"VERSION", "LICENSE"}) fs::copy_file(fs::path(SOURCE_DIR) / file, copy / file);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(copy / "tools" / "lib" / "machines", c.machines);
+        const fs::path site = folder / ("site-" + c.name);
+        std::vector<std::string> command = site_command(folder, site);
+        command[0] = (copy / "tools" / "make-site").string();
+        const ToolRun made = run_tool(ToolLaunch{command, std::nullopt, date, folder / "run"});
+        EXPECT_EQ(made.status, c.status) << made.err;
+        if (c.status != 0) {
+            EXPECT_EQ(made.err, c.select);
+            EXPECT_FALSE(fs::exists(site));
+            continue;
+        }
+        const std::string page = read_file(site / "index.html");
+        const std::size_t from = page.rfind('\n', page.find("<select id=\"pc\">")) + 1;
+        const std::size_t to = page.find("</select>\n", from) + std::string("</select>\n").size();
+        EXPECT_EQ(page.substr(from, to - from), c.select);
+    }
 }
 
 TEST(MakeSiteInterrupted, LeavesThePageWholeOrNoneAndNothingElse)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/tools/case_name.h"
@@ -101,6 +102,43 @@ INSTANTIATE_TEST_SUITE_P(HostRuns, ToolRunCase, testing::ValuesIn(host_program_r
 }  // namespace
 
 namespace {
+
+// The width and height in a PNG file's header.
+std::pair<unsigned, unsigned> png_size(const std::string& png)
+{
+    const auto word = [&png](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t i = at; i < at + 4 && i < png.size(); ++i) {
+            value = value << 8 | static_cast<unsigned char>(png[i]);
+        }
+        return value;
+    };
+    return {word(16), word(20)};
+}
+
+// tools/screenshots makes the README's pictures again, byte for byte those
+// of docs/screens: each count on the same 4:3 picture, as a monitor shows it.
+TEST(Screenshots, MakesTheReadmesPicturesAgainByteForByteAllOneFourByThreeSize)
+{
+    namespace fs = std::filesystem;
+    const fs::path work = fresh_dir("screenshots");
+    const ToolRun run = run_tool("screenshots", {"--out", (work / "out").string()}, "60", work / "run");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string listed;
+    for (const char* count : {"200", "350", "400"}) {
+        SCOPED_TRACE(count);
+        const std::string name = std::string("vres-") + count + ".png";
+        listed += (work / "out" / name).string() + "\n";
+        const std::string made = read_file(work / "out" / name);
+        EXPECT_TRUE(made == read_file(fs::path(SOURCE_DIR) / "docs" / "screens" / name))
+            << "docs/screens/" << name << " is not what tools/screenshots makes now";
+        const auto [width, height] = png_size(made);
+        EXPECT_EQ(width * 3, height * 4) << "a picture of " << width << "x" << height;
+        EXPECT_EQ(png_size(made), png_size(read_file(work / "out" / "vres-400.png")));
+    }
+    EXPECT_EQ(run.out, listed);
+    EXPECT_EQ(run.err, "");
+}
 
 // tools/make-boot-floppy refuses programs that do not fit below segment
 // 2000h, found only as it lays them out: the image given is left as it was,
