@@ -176,11 +176,10 @@ dos_text() { sed 's/\r$//; s/$/\r/' "$1" > "$2"; }
 # every other file 0644: the same bytes from the same files.
 #   sorted_zip FOLDER ZIP
 sorted_zip() {
-    (cd "$1" && find . -mindepth 1 -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} + &&
-        find . -mindepth 1 -type d -exec chmod 0755 {} + &&
-        find . -mindepth 1 -type f -perm -u+x -exec chmod 0755 {} + &&
-        find . -mindepth 1 -type f ! -perm -u+x -exec chmod 0644 {} + &&
-        find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$2")
+    (cd "$1" && find . -mindepth 1 -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} + \
+        \( -type d -exec chmod 0755 {} + -o -type f -perm -u+x -exec chmod 0755 {} + \
+        -o -type f -exec chmod 0644 {} + \) &&
+        find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$2")
 }
 
 # Sets the variable named LIMIT to VRES_EMULATOR_TIMEOUT, a positive number
