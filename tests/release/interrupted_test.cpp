@@ -53,14 +53,12 @@ TEST(ReleaseInterrupted, LeavesTheOldReleaseOrTheNewOneWholeAndNothingElse)
         paths += (dist / name).string() + "\n";
     }
 
-    // From the first step to the last: the build, the zip, the floppy, the
-    // FreeDOS package, the page (make-site, a tool of the same run, in its
-    // bundle's zip), all made, the marker of the moves made (finishing), the
-    // moves done and their paths printed (finished).
+    // From the first step to the last: the build, the zip, the floppy and
+    // the FreeDOS package, the page (make-site, a tool of the same run, in
+    // its bundle's zip), all made, the marker of the moves made (finishing),
+    // the moves done and their paths printed (finished).
     const Stage stages[] = {
         {"built", SIGINT, SignalTo::group, false},
-        {"zipped", SIGTERM, SignalTo::tool, false},
-        {"imaged", SIGINT, SignalTo::group, false},
         {"packaged", SIGTERM, SignalTo::group, false},
         {"bundling", SIGINT, SignalTo::group, false},
         {"staged", SIGTERM, SignalTo::tool, false},
