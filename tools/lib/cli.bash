@@ -281,6 +281,16 @@ random_name() {
     printf -v "$1" '%s' "$random_made"
 }
 
+# Makes the run's folder (VRES_RUN) where it is missing; where it cannot,
+# sets the variable named REASON to mkdir's message and fails.
+#   run_folder REASON
+run_folder() {
+    local made
+    [ ! -d "$VRES_RUN" ] || return 0
+    # Made by another tool of the run meanwhile: made.
+    made="$(mkdir -m 0700 -- "$VRES_RUN" 2>&1)" || [ -d "$VRES_RUN" ] || { printf -v "$1" '%s' "$made"; return 1; }
+}
+
 # Sets the variable named FOLDER to a new folder in IN (TMPDIR, or /tmp,
 # where IN is not given), named NAME (the tool's name and a dot, where NAME
 # is not given) and ten random letters and digits, which the supervisor
@@ -291,9 +301,8 @@ random_name() {
 #   temporary_folder FOLDER STATUS [IN [NAME]]
 temporary_folder() {
     local in="${3:-${TMPDIR:-/tmp}}" name="${4:-$tool.}" made reason="" attempt
-    # The run's folder, which the supervisor makes where it can: where it
-    # could not, that is the reason.
-    if [ ! -d "$VRES_RUN" ] && ! reason="$(mkdir -m 0700 -- "$VRES_RUN" 2>&1)"; then
+    # The run's folder first, where no tool of the run has made it yet.
+    if ! run_folder reason; then
         in="${VRES_RUN%/*}"
     else
         for ((attempt = 1; attempt <= 100; attempt++)); do
@@ -330,8 +339,8 @@ wait_child() {
 # is the command's.
 #   let_finish COMMAND...
 let_finish() {
-    local status
-    : > "$VRES_RUN/finishing" || return
+    local status reason
+    run_folder reason && : > "$VRES_RUN/finishing" || return
     at_stage finishing
     "$@"
     status=$?

@@ -13,14 +13,15 @@
 # find the run's folder in VRES_RUN and run under the same supervisor, with
 # no supervisor of their own.
 #
-# The run's folder, in TMPDIR (or /tmp), holds
-#   remove          the temporary folders of the run's tools, wherever they
-#                   are, each listed (ended by a NUL) before it is made
-#   finishing       there while a step runs that must not be cut short (a
-#                   release's moves into place)
-#   supervisor.log  what the supervisor itself says, shown where it fails
+# The run's folder, in TMPDIR (or /tmp), made by the first tool of the run
+# that needs it, holds
+#   remove     the temporary folders of the run's tools, wherever they are,
+#              each listed (ended by a NUL) before it is made
+#   finishing  there while a step runs that must not be cut short (a
+#              release's moves into place)
 # The supervisor removes the listed folders and its run's folder however the
-# tool ended, and exits with the tool's status. Interrupted (SIGINT,
+# tool ended, and exits with the tool's status. What it says itself (none
+# but its own faults) goes to standard error, where the tool's words go. Interrupted (SIGINT,
 # SIGTERM), it freezes every process below it, then looks for the marker
 # finishing: where it is there, it lets them go on until it is gone or the
 # tool has ended, and freezes what is left again; then it kills them all
@@ -88,28 +89,25 @@ run_interrupted() {
     end_run "$1"
 }
 
-# Removes the run's temporary folders and its own, and exits with STATUS;
-# shows the supervisor's log where it wrote one, and says so where the
-# folders could not be removed (status 1, where the tool's was 0).
+# Removes the run's temporary folders and its own, where a tool of the run
+# made it, and exits with STATUS; says so where they could not be removed
+# (status 1, where the tool's was 0).
 #   end_run STATUS
 end_run() {
     local -a listed=()
     local status="$1"
+    [ -d "$run_root" ] || exit "$status"
     [ ! -f "$run_root/remove" ] || mapfile -d '' -t listed < "$run_root/remove"
-    if [ -s "$run_root/supervisor.log" ]; then
-        echo "$run_tool: its supervisor failed; its log, $run_root/supervisor.log:" >&3
-        cat -- "$run_root/supervisor.log" >&3
-    fi
-    if ! rm -rf -- "${listed[@]}" "$run_root" 2>&3; then
-        echo "$run_tool: the run's temporary folders could not all be removed" >&3
+    if ! rm -rf -- "${listed[@]}" "$run_root"; then
+        echo "$run_tool: the run's temporary folders could not all be removed" >&2
         [ "$status" -ne 0 ] || status=1
     fi
     exit "$status"
 }
 
-# Makes the run's folder (in TMPDIR, or /tmp; where it cannot, the tool's
-# first temporary folder says why), runs the tool's main again as its child
-# with the tool's arguments, waits for it and ends the run with its status.
+# Names the run's folder (in TMPDIR, or /tmp: the first tool of the run that
+# needs it makes it), runs the tool's main again as its child with the
+# tool's arguments, waits for it and ends the run with its status.
 #   supervise TOOL ARGUMENT...
 supervise() {
     declare -g run_tool="$1" run_root="" run_child=""
@@ -118,14 +116,12 @@ supervise() {
     trap 'run_interrupted 143' TERM
     random_name run_root "${TMPDIR:-/tmp}/vres-run."
     export VRES_RUN="$run_root"
-    # The supervisor's own words go to its log, the tool's where they went.
-    exec 3>&2
-    ! mkdir -m 0700 -- "$run_root" 2> /dev/null || exec 2>> "$run_root/supervisor.log"
     set -m
-    (set +m; exec 2>&3 3>&-; main "$@") <&0 &
+    (set +m; main "$@") <&0 &
     run_child=$!
     set +m
+    # bash's own words of a child that a signal ended ("Killed") are not
+    # the supervisor's: the tool's status says it.
     wait "$run_child" 2> /dev/null
     end_run $?
 }
-
