@@ -21,12 +21,13 @@
 #              release's moves into place)
 # The supervisor removes the listed folders and its run's folder however the
 # tool ended, and exits with the tool's status. What it says itself (none
-# but its own faults) goes to standard error, where the tool's words go. Interrupted (SIGINT,
-# SIGTERM), it freezes every process below it, then looks for the marker
-# finishing: where it is there, it lets them go on until it is gone or the
-# tool has ended, and freezes what is left again; then it kills them all
-# and exits 130 (143). As nothing below it runs while it looks, no step can
-# begin between its look and its kill.
+# but its own faults) goes to standard error, where the tool's words go.
+# Interrupted (SIGINT, SIGTERM, or SIGHUP where the terminal went away), it
+# freezes every process below it, then looks for the marker finishing:
+# where it is there, it lets them go on until it is gone or the tool has
+# ended, and freezes what is left again; then it kills them all and exits
+# 130 (143, 129). As nothing below it runs while it looks, no step can begin
+# between its look and its kill.
 
 # True where the process has ended, or only waits to be reaped.
 #   has_ended PID
@@ -70,8 +71,8 @@ freeze_below() {
 #   run_interrupted STATUS
 run_interrupted() {
     local -a frozen=()
-    local pid
-    trap '' INT TERM
+    local pid rounds=0
+    trap '' HUP INT TERM
     if [ -n "$run_child" ]; then
         freeze_below
         if [ -e "$run_root/finishing" ]; then
@@ -81,9 +82,11 @@ run_interrupted() {
         fi
         kill -KILL -- "-$run_child" "${frozen[@]}" 2> /dev/null
         wait "$run_child" 2> /dev/null
-        # Nothing is removed that a process not yet ended might still write to.
+        # Nothing is removed that a process not yet ended might still write
+        # to; a process that the kernel holds in a write ends in a moment, or
+        # never: two seconds at most.
         for pid in "${frozen[@]}"; do
-            while ! has_ended "$pid"; do sleep 0.01; done
+            while ! has_ended "$pid" && [ $((rounds += 1)) -le 200 ]; do sleep 0.01; done
         done
     fi
     end_run "$1"
@@ -112,6 +115,7 @@ end_run() {
 supervise() {
     declare -g run_tool="$1" run_root="" run_child=""
     shift
+    trap 'run_interrupted 129' HUP
     trap 'run_interrupted 130' INT
     trap 'run_interrupted 143' TERM
     random_name run_root "${TMPDIR:-/tmp}/vres-run."
