@@ -10,7 +10,7 @@
 #   main() {
 #       local ...
 #       # shellcheck source=lib/cli.bash
-#       source "$(dirname "$(readlink -f "$0")")/lib/cli.bash" NAME "$@"
+#       source "$(here="$(readlink -f "$0")" && echo "${here%/*}")/lib/cli.bash" NAME "$@"
 #       ...
 #   }
 #
@@ -40,9 +40,13 @@ set -uo pipefail
 
 declare -g tool="$1"
 shift
-# This file's path is real (the tool's, links followed, and lib/cli.bash);
-# the supervisor's child, sourcing it again, has it already.
-[ "$BASHPID" != "$$" ] || root="$(cd "${BASH_SOURCE[0]%/*}/../.." && pwd)"
+# This file's path is real (the tool's, links followed, and lib/cli.bash):
+# the tree is what it ends in; the supervisor's child, sourcing it again,
+# has it already.
+if [ "$BASHPID" = "$$" ]; then
+    root="${BASH_SOURCE[0]%/tools/lib/cli.bash}"
+    [[ "$root" == /* && "$root" != "${BASH_SOURCE[0]}" ]] || root="$(cd "${BASH_SOURCE[0]%/*}/../.." && pwd)"
+fi
 declare -g root
 
 # Prints the calling tool's header comment, without its comment signs, a
