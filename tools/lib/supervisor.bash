@@ -73,6 +73,8 @@ run_interrupted() {
     local -a frozen=()
     local pid rounds=0
     trap '' HUP INT TERM
+    # A signal just after the child started, before its number was kept.
+    [ -n "$run_child" ] || run_child="${!:-}"
     if [ -n "$run_child" ]; then
         freeze_below
         if [ -e "$run_root/finishing" ]; then
