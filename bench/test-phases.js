@@ -1,5 +1,6 @@
 #!/usr/bin/env node
 // Usage: bench/test-phases.js [RUNS [COMMIT]]
+//        bench/test-phases.js --labels LABEL[,LABEL...] [RUNS [COMMIT...]]
 //
 // How long the test command takes, and in which phase: a benchmark that
 // reports figures, not a test. Each run clones this repository afresh
@@ -11,10 +12,21 @@
 // the sanitize preset's build, of its tests, and in all, read from when the
 // lines of tools/test come. RUNS is 3 by default. The packages that
 // tools/setup installs should be there first (run tools/test once): a run
-// that installs them measures the install. Exit status: 0 when every run
-// passed; 1 when one failed (its output is kept and named); 64 for a
-// command line it refuses; 130 (143) when interrupted by SIGINT (SIGTERM),
-// which ends the run under way and removes its clone.
+// that installs them measures the install.
+//
+// With --labels, it measures the processor time (user and system, of ctest
+// and every process below it that it waited for) of the tests of each label
+// (ctest -L, three at once for each of the two cores, as tools/test runs
+// them), for each COMMIT (HEAD by default; several are compared side by
+// side): each commit is cloned and built once (tools/test -N), then the runs
+// take the commits in turn, so that a change in the machine's load falls on
+// all alike. It prints each run's seconds for each commit and label, then
+// the medians, with the labels' sum.
+//
+// Exit status: 0 when every run passed; 1 when one failed (its output is
+// kept and named); 64 for a command line it refuses; 130 (143) when
+// interrupted by SIGINT (SIGTERM), which ends the run under way and removes
+// its clone.
 "use strict";
 const { spawn, execFileSync } = require("node:child_process");
 const fs = require("node:fs");
@@ -30,22 +42,30 @@ function refuse(message) {
 }
 
 const args = process.argv.slice(2);
+let labels = null;
+if (args[0] === "--labels" || (args[0] ?? "").startsWith("--labels=")) {
+    const given = args[0] === "--labels" ? args.splice(0, 2)[1] : args.shift().slice("--labels=".length);
+    labels = (given ?? "").split(",");
+    if (labels.some((label) => !/^[a-z-]+$/.test(label))) refuse(`--labels takes LABEL[,LABEL...], not '${given ?? ""}'`);
+}
 if (args.includes("--help") || args.includes("-h")) {
     const text = fs.readFileSync(__filename, "utf8").split("\n").slice(1);
     process.stdout.write(text.slice(0, text.findIndex((line) => !line.startsWith("//")))
         .map((line) => line.replace(/^\/\/ ?/, "")).join("\n") + "\n");
     process.exit(0);
 }
-if (args.length > 2) refuse("RUNS and COMMIT at most");
+if (labels === null && args.length > 2) refuse("RUNS and COMMIT at most");
 const runs = args.length > 0 ? Number(args[0]) : 3;
 if (!Number.isInteger(runs) || runs < 1 || runs > 20) refuse(`RUNS must be 1 to 20, not '${args[0]}'`);
-let commit;
-try {
-    commit = execFileSync("git", ["-C", root, "rev-parse", "--verify", `${args[1] ?? "HEAD"}^{commit}`],
-        { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
-} catch {
-    refuse(`'${args[1] ?? "HEAD"}' is no commit of ${root}`);
-}
+const commits = (args.length > 1 ? args.slice(1) : ["HEAD"]).map((name) => {
+    try {
+        return execFileSync("git", ["-C", root, "rev-parse", "--verify", `${name}^{commit}`],
+            { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
+    } catch {
+        return refuse(`'${name}' is no commit of ${root}`);
+    }
+});
+const commit = commits[0];
 
 // The phases, each ending at the first line that matches its pattern, after
 // the end of the one before.
@@ -63,11 +83,15 @@ const phases = [
 let folder = null;
 let current = null;
 let interrupted = null;
+const kept = [];  // the clones of --labels, each kept for all its runs
 const removeFolder = () => {
     if (folder !== null) fs.rmSync(folder, { recursive: true, force: true });
     folder = null;
 };
-process.on("exit", removeFolder);
+process.on("exit", () => {
+    removeFolder();
+    for (const clone of kept) fs.rmSync(clone, { recursive: true, force: true });
+});
 for (const signal of ["SIGINT", "SIGTERM"]) {
     process.on(signal, () => {
         interrupted = signal;
@@ -119,10 +143,88 @@ function run(output) {
     });
 }
 
+// Runs a command in a folder, pinned to the two cores, its output into the
+// file given; its status and the processor seconds of it and of all it
+// waited for (bash's times, after the command).
+function timed(command, cwd, output) {
+    const log = fs.openSync(output, "w");
+    return new Promise((resolve) => {
+        const child = spawn("taskset", ["-c", cores, "bash", "-c",
+            '"$@" > "$LOG" 2>&1; status=$?; times; exit $status', "timed", ...command],
+            { cwd, env: { ...process.env, LOG: output }, stdio: ["ignore", "pipe", "inherit"] });
+        current = child;
+        let text = "";
+        child.stdout.on("data", (data) => { text += data; });
+        child.on("close", (status) => {
+            current = null;
+            fs.closeSync(log);
+            if (interrupted !== null) process.exit(interrupted === "SIGINT" ? 130 : 143);
+            // "0m0.01s 0m0.00s" for the shell, then for its children.
+            const seconds = [...text.matchAll(/(\d+)m([\d.]+)s/g)].map((m) => Number(m[1]) * 60 + Number(m[2]));
+            resolve({ status, cpu: seconds.reduce((a, b) => a + b, 0) });
+        });
+    });
+}
+
+// --labels: each commit's clone built once, then the labels' tests of the
+// commits in turn.
+async function labelRuns() {
+    const clones = [];
+    for (const each of commits) {
+        const top = fs.mkdtempSync(path.join(os.tmpdir(), "vres-labels-"));
+        kept.push(top);
+        const clone = path.join(top, "vres");
+        execFileSync("git", ["clone", "-q", "--no-checkout", root, clone], { stdio: "inherit" });
+        execFileSync("git", ["-C", clone, "checkout", "-q", each], { stdio: "inherit" });
+        const output = path.join(os.tmpdir(), `vres-labels-build-${process.pid}-${each.slice(0, 12)}.log`);
+        process.stdout.write(`building ${each.slice(0, 12)} in ${clone} (tools/test -N)\n`);
+        const built = await timed(["tools/test", "-N"], clone, output);
+        if (built.status !== 0) {
+            process.stdout.write(`the build of ${each.slice(0, 12)} failed (status ${built.status}): its output is in ${output}\n`);
+            process.exit(1);
+        }
+        fs.rmSync(output, { force: true });
+        clones.push(clone);
+    }
+    process.stdout.write(`${runs} run(s) on cores ${cores}; processor seconds (user and system):\n`);
+    process.stdout.write(`${"".padEnd(8)}${"commit".padEnd(14)}${labels.map((l) => l.padStart(12)).join("")}${"sum".padStart(12)}\n`);
+    const cpu = commits.map(() => labels.map(() => []));
+    let failed = false;
+    for (let run = 1; run <= runs; run++) {
+        for (let c = 0; c < commits.length; c++) {
+            const figures = [];
+            for (let l = 0; l < labels.length; l++) {
+                const output = path.join(os.tmpdir(), `vres-labels-run-${process.pid}-${run}-${c}-${labels[l]}.log`);
+                const result = await timed(["ctest", "--test-dir", path.join(clones[c], "build", "default"),
+                    "-L", `^${labels[l]}$`, "-j", "6", "--output-on-failure"], clones[c], output);
+                if (result.status !== 0) {
+                    failed = true;
+                    process.stdout.write(`run ${run} of ${labels[l]} at ${commits[c].slice(0, 12)} failed: its output is in ${output}\n`);
+                } else {
+                    fs.rmSync(output, { force: true });
+                }
+                cpu[c][l].push(result.cpu);
+                figures.push(result.cpu);
+            }
+            process.stdout.write(`run ${run}`.padEnd(8) + commits[c].slice(0, 12).padEnd(14) +
+                figures.map((value) => shown(value).padStart(12)).join("") +
+                shown(figures.reduce((a, b) => a + b, 0)).padStart(12) + "\n");
+        }
+    }
+    for (let c = 0; c < commits.length; c++) {
+        const medians = labels.map((_, l) => median(cpu[c][l]));
+        const sums = cpu[c][0].map((_, run) => labels.reduce((sum, __, l) => sum + cpu[c][l][run], 0));
+        process.stdout.write("median".padEnd(8) + commits[c].slice(0, 12).padEnd(14) +
+            medians.map((value) => shown(value).padStart(12)).join("") + shown(median(sums)).padStart(12) + "\n");
+    }
+    process.exit(failed ? 1 : 0);
+}
+
 const shown = (value) => (Number.isNaN(value) ? "-" : value.toFixed(1)).padStart(8);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
 
 (async () => {
+    if (labels !== null) return labelRuns();
     process.stdout.write(`commit ${commit.slice(0, 12)}, ${runs} run(s) on cores ${cores}; seconds:\n`);
     process.stdout.write(`${"".padEnd(8)}${phases.map(([name]) => name.padStart(16)).join("")}${"all".padStart(8)}\n`);
     const results = [];

@@ -1,36 +1,31 @@
-// tools/release interrupted at any moment, by SIGINT or SIGTERM to its
-// process group: it ends within a second with 130 or 143, leaves no process
-// and no temporary folder, and the folder holds the last release or the new
-// one, whole: never a mix, never a part. The moments are spread over the time
-// a release takes on this machine, measured first, so that a fast machine
-// and a slow one interrupt the same parts of it.
+// tools/release interrupted at each of its named stages, by SIGINT to its
+// process group (a terminal's Ctrl-C) or SIGTERM to it alone: it ends within
+// a second with 130 or 143, leaves no process and no temporary folder, and
+// the folder holds the last release, whole, where the signal came before the
+// moves into place began, or the new one, whole and named on standard
+// output, where it came once they had begun (the supervisor lets them
+// finish): never a mix, never a part.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/release/release_files.h"
+#include "tests/support/stage_interruption.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+struct Stage {
+    std::string name;  // as the tool names it (at_stage)
+    int signal;
+    SignalTo to;
+    bool new_release;  // the new release is in place once it has ended
+};
 
-// A release run to its end, and how long it took.
-Clock::duration timed_release(const std::vector<std::string>& options,
-                              const std::vector<std::string>& variables, Finished& finished)
-{
-    const auto start = Clock::now();
-    finished = run_release(fs::path(SOURCE_DIR) / "tools", options, variables);
-    return Clock::now() - start;
-}
-
-// The two releases differ by their date.
 TEST(ReleaseInterrupted, LeavesTheOldReleaseOrTheNewOneWholeAndNothingElse)
 {
     const fs::path dir = fresh_dir("release-interrupted");
@@ -42,93 +37,68 @@ TEST(ReleaseInterrupted, LeavesTheOldReleaseOrTheNewOneWholeAndNothingElse)
     options.push_back("--allow-dirty");
     std::vector<std::string> reference_options = release_options(dir / "new", emulators);
     reference_options.push_back("--allow-dirty");
-    Finished old_release{};
-    const auto old_taken = timed_release(options, old_date, old_release);
+    const fs::path tools = fs::path(SOURCE_DIR) / "tools";
+    const Finished old_release = run_release(tools, options, old_date);
     ASSERT_EQ(old_release.status, 0) << old_release.err;
-    Finished new_release{};
-    const auto new_taken = timed_release(reference_options, new_date, new_release);
+    const Finished new_release = run_release(tools, reference_options, new_date);
     ASSERT_EQ(new_release.status, 0) << new_release.err;
+    const std::vector<std::string> names = release_names();
     std::vector<std::string> old_files;
     std::vector<std::string> new_files;
-    for (const std::string& name : release_names()) {
+    std::string paths;
+    for (const std::string& name : names) {
         old_files.push_back(read_file(dist / name));
         new_files.push_back(read_file(dir / "new" / name));
         ASSERT_NE(old_files.back(), new_files.back()) << name;
+        paths += (dist / name).string() + "\n";
     }
 
-    // Seven moments within a release, one after it. The time a release takes
-    // is that of the shorter of the two above, then that of the last one
-    // that ended before its moment came: the load of the machine may change
-    // while the test runs. A moment meant to fall within a release that
-    // ended first is tried again, twice at the most.
-    auto taken = std::min(old_taken, new_taken);
-    const double fractions[] = {0.05, 0.15, 0.25, 0.4, 0.55, 0.7, 0.85, 1.3};
-    int interrupted = 0;
-    for (std::size_t moment = 0; moment < std::size(fractions); ++moment) {
-        const double fraction = fractions[moment];
-        const int signal = moment % 2 == 0 ? SIGINT : SIGTERM;
-        bool ended_first = true;
-        for (int attempt = 0; ended_first && attempt < (fraction < 1 ? 3 : 1); ++attempt) {
-            const auto delay =
-                std::chrono::duration_cast<std::chrono::microseconds>(taken * fraction);
-            SCOPED_TRACE(testing::Message()
-                         << (signal == SIGINT ? "SIGINT" : "SIGTERM") << " after "
-                         << delay.count() / 1000 << " ms of a release of "
-                         << std::chrono::duration_cast<std::chrono::milliseconds>(taken).count()
-                         << " ms");
-            for (std::size_t i = 0; i < old_files.size(); ++i)
-                write_file(dist / release_names()[i], old_files[i]);
+    // From the first step to the last: the build, the zip, the floppy and
+    // the FreeDOS package, the page (make-site, a tool of the same run, in
+    // its bundle's zip), all made, the marker of the moves made (finishing),
+    // the moves done and their paths printed (finished).
+    const Stage stages[] = {
+        {"built", SIGINT, SignalTo::group, false},
+        {"packaged", SIGTERM, SignalTo::group, false},
+        {"bundling", SIGINT, SignalTo::group, false},
+        {"staged", SIGTERM, SignalTo::tool, false},
+        {"finishing", SIGINT, SignalTo::group, true},
+        {"finished", SIGTERM, SignalTo::tool, true},
+    };
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(testing::Message() << (stage.signal == SIGINT ? "SIGINT" : "SIGTERM") << " to the "
+                                        << (stage.to == SignalTo::group ? "group" : "tool")
+                                        << " at the stage " << stage.name);
+        for (std::size_t i = 0; i < names.size(); ++i) write_file(dist / names[i], old_files[i]);
 
-            Spawned release(release_launch(fs::path(SOURCE_DIR) / "tools", options, new_date));
-            ASSERT_TRUE(release.started()) << release.err();
-            const auto started = Clock::now();
-            ended_first = ends_within(release.pid(), delay);
-            if (ended_first) {
-                taken = Clock::now() - started;
-            } else {
-                release.signal_group(signal);
-            }
-            const auto signalled = Clock::now();
-            const Finished finished = release.wait();
-            // It stops at once, within a second on a machine of its own: the
-            // bound here leaves room for a loaded one and still catches a
-            // release that runs on or hangs.
-            EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(5));
-            if (ended_first) {
-                EXPECT_EQ(finished.status, 0) << finished.err;
-            } else if (finished.status != 0) {
-                EXPECT_EQ(finished.status, signal == SIGINT ? 130 : 143) << finished.err;
-                ++interrupted;
-            }
-            // What it started ends with it: its group empties.
-            for (const ListedProcess& process :
-                 running_in_group_at(release.pid(), signalled + std::chrono::seconds(5))) {
-                ADD_FAILURE() << process.name << " " << process.pid << " of the release still runs";
-                kill(process.pid, SIGKILL);
-            }
-
-            EXPECT_EQ(names_in(dir), (std::set<std::string>{"dist", "new"}))
-                << "a temporary folder is left beside dist/";
-            const std::vector<std::string> names = release_names();
-            EXPECT_EQ(names_in(dist), std::set<std::string>(names.begin(), names.end()));
-            std::vector<std::string> now;
-            for (const std::string& name : names) now.push_back(read_file(dist / name));
-            std::string which;
-            for (std::size_t i = 0; i < names.size(); ++i) {
-                which += names[i] + (now[i] == old_files[i]   ? " old\n"
-                                     : now[i] == new_files[i] ? " new\n"
-                                                              : " neither\n");
-            }
-            EXPECT_TRUE(now == old_files || now == new_files)
-                << "dist/ holds a mix or a part of a release (status " << finished.status << "):\n"
-                << which << finished.err;
-            if (finished.status == 0) {
-                EXPECT_TRUE(now == new_files);
-            }
+        fs::create_directories(dir / "tmp");
+        std::vector<std::string> variables = new_date;
+        variables.push_back("TMPDIR=" + (dir / "tmp").string());
+        const StageInterruption run =
+            interrupt_at_stage(release_launch(tools, options, variables), stage.name, stage.signal,
+                               stage.to, dir / "stage");
+        ASSERT_TRUE(run.reached) << "status " << run.finished.status << ": " << run.finished.err;
+        // Within a second on a machine of its own: the bound here leaves room
+        // for a loaded one and still catches a release that runs on or hangs.
+        EXPECT_LT(run.taken, std::chrono::seconds(5));
+        EXPECT_EQ(run.finished.status, stage.signal == SIGINT ? 130 : 143) << run.finished.err;
+        // Nothing but what --allow-dirty says of a work tree with changes.
+        std::string err = run.finished.err;
+        if (err.starts_with("release: releasing a work tree that differs")) err.erase(0, err.find('\n') + 1);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(run.finished.out, stage.new_release ? paths : "");
+        for (const ListedProcess& process : run.left) {
+            ADD_FAILURE() << process.name << " " << process.pid << " of the release still ran";
         }
+        EXPECT_EQ(names_in(dir), (std::set<std::string>{"dist", "new", "stage", "tmp"}))
+            << "a temporary folder is left beside dist/";
+        EXPECT_EQ(names_in(dir / "tmp"), std::set<std::string>{}) << "the run's folder is left";
+        EXPECT_EQ(names_in(dist), std::set<std::string>(names.begin(), names.end()));
+        std::vector<std::string> now;
+        for (const std::string& name : names) now.push_back(read_file(dist / name));
+        EXPECT_TRUE(now == (stage.new_release ? new_files : old_files))
+            << "dist/ does not hold the " << (stage.new_release ? "new" : "old") << " release whole";
     }
-    // The moments meant to fall within a release do, but for a few at most.
-    EXPECT_GE(interrupted, 4);
 }
 
 }  // namespace

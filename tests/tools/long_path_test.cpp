@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "tests/support/vres_output.h"
 #include "tests/tools/spawned_tool.h"
@@ -19,18 +18,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A TMPDIR and a build folder of the lengths given, and the run of dosrun on
+// each emulated PC with them: the build folder is built once, by the first.
 struct LongPaths {
-    std::string pc;
     std::size_t temporary;  // the length of TMPDIR's path
     std::size_t build;      // the length of VRES_BUILD_DIR's
-    int status;
-    std::string count;
 };
 
 void PrintTo(const LongPaths& c, std::ostream* os)
 {
-    *os << "TMPDIR " << c.temporary << ", VRES_BUILD_DIR " << c.build << ": --pc " << c.pc
-        << " 350";
+    *os << "TMPDIR " << c.temporary << ", VRES_BUILD_DIR " << c.build;
 }
 
 // The path top/name, made exactly length characters long by folders of x
@@ -68,42 +65,32 @@ TEST_P(Dosrun, PrintsTheReportAndLeavesNothing)
                                      fs::path(build) / "node_modules");
     }
 
-    const ToolRun run = run_tool(ToolLaunch{
-        {tool_path("dosrun"), "--pc", c.pc, "350"},
-        "60",
-        {"TMPDIR=" + temporary, "VRES_BUILD_DIR=" + build},
-        fs::path(WORK_DIR) / ("long-paths-" + c.pc + "-" + std::to_string(c.temporary))});
-    EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_EQ(run.out, report_text(c.count, "\n"));
-    EXPECT_EQ(run.err, "");
-    for (const auto& entry : fs::directory_iterator(temporary)) {
-        ADD_FAILURE() << entry.path().filename() << " is left in TMPDIR";
+    const struct {
+        std::string pc;
+        int status;
+        std::string count;
+    } pcs[] = {
+        {"dosbox", 0, "350"}, {"dosbox-x", 0, "350"}, {"qemu", 3, "400"}, {"bochs", 3, "400"}};
+    for (const auto& pc : pcs) {
+        SCOPED_TRACE("--pc " + pc.pc + " 350");
+        const ToolRun run = run_tool(ToolLaunch{
+            {tool_path("dosrun"), "--pc", pc.pc, "350"},
+            "60",
+            {"TMPDIR=" + temporary, "VRES_BUILD_DIR=" + build},
+            fs::path(WORK_DIR) / ("long-paths-" + pc.pc + "-" + std::to_string(c.temporary))});
+        EXPECT_EQ(run.status, pc.status) << run.err;
+        EXPECT_EQ(run.out, report_text(pc.count, "\n"));
+        EXPECT_EQ(run.err, "");
+        for (const auto& entry : fs::directory_iterator(temporary)) {
+            ADD_FAILURE() << entry.path().filename() << " is left in TMPDIR";
+        }
     }
     fs::remove_all(top);
 }
 
-std::vector<LongPaths> long_path_runs()
-{
-    struct Pc {
-        std::string pc;
-        int status;
-        std::string count;
-    };
-    const Pc pcs[] = {
-        {"dosbox", 0, "350"}, {"dosbox-x", 0, "350"}, {"qemu", 3, "400"}, {"bochs", 3, "400"}};
-    // TMPDIR where Bochs aborted (137 to 155) and the longest build folder;
-    // TMPDIR where DOSBox aborted (222 and more: its drive C: 17 deeper) and
-    // a short build folder.
-    const std::pair<std::size_t, std::size_t> lengths[] = {{140, 250}, {250, 40}};
-    std::vector<LongPaths> runs;
-    for (const auto& pc : pcs) {
-        for (const auto& [temporary, build] : lengths) {
-            runs.push_back({pc.pc, temporary, build, pc.status, pc.count});
-        }
-    }
-    return runs;
-}
-
-INSTANTIATE_TEST_SUITE_P(LongPaths, Dosrun, testing::ValuesIn(long_path_runs()));
+// TMPDIR where Bochs aborted (137 to 155) and the longest build folder;
+// TMPDIR where DOSBox aborted (222 and more: its drive C: 17 deeper) and a
+// short build folder.
+INSTANTIATE_TEST_SUITE_P(LongPaths, Dosrun, testing::Values(LongPaths{140, 250}, LongPaths{250, 40}));
 
 }  // namespace

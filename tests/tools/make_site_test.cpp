@@ -1,9 +1,10 @@
 // tools/make-site from stand-ins of the emulator's browser files and of
 // VRES.COM: it makes DIR with the page's files and nothing else, the same
-// bytes from the same files, its list of PCs from tools/lib/machines; it refuses a DIR that exists and leaves it as it
-// was; interrupted at any moment, by SIGINT to its group or SIGTERM to it
-// alone, it exits 130 or 143 (0 once it is done) with DIR made whole or not
-// at all, and nothing else left beside it or running.
+// bytes from the same files, its list of PCs from tools/lib/machines; it
+// refuses a DIR that exists and leaves it as it was; interrupted at each of
+// its stages, by SIGINT to its group or SIGTERM to it alone, it exits 130 or
+// 143 with DIR made whole or not at all, and nothing else left beside it or
+// running.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/stage_interruption.h"
 #include "tests/support/stand_in_emulators.h"
 #include "tests/tools/spawned_tool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 // The stand-ins, in FOLDER: the emulators package (package/) and VRES.COM.
 void make_stand_ins(const fs::path& folder)
@@ -163,6 +164,8 @@ TEST(MakeSite, ListsDosboxXsMachineTypesByTheirLabels)
     }
 }
 
+// Each named stage of make-site, from its temporary folder made to the page
+// renamed into place, by SIGINT to its group or SIGTERM to it alone.
 TEST(MakeSiteInterrupted, LeavesThePageWholeOrNoneAndNothingElse)
 {
     const fs::path folder = fs::path(WORK_DIR) / "make-site-interrupted";
@@ -171,66 +174,51 @@ TEST(MakeSiteInterrupted, LeavesThePageWholeOrNoneAndNothingElse)
     const fs::path site = out / "site";
     fs::create_directories(out);
 
-    const auto start = Clock::now();
     const ToolRun reference = run_tool(
         ToolLaunch{site_command(folder, folder / "reference"), std::nullopt, date, folder / "run"});
-    auto taken = Clock::now() - start;
     ASSERT_EQ(reference.status, 0) << reference.err;
     const std::map<std::string, std::string> page = files_under(folder / "reference");
 
-    // Moments spread over the time a run takes here, measured above and
-    // again after each run that ended before its moment came.
-    const double fractions[] = {0.05, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.85, 0.95};
-    int interrupted = 0;
-    for (std::size_t moment = 0; moment < std::size(fractions); ++moment) {
-        const int signal = moment % 2 == 0 ? SIGINT : SIGTERM;
-        const auto delay =
-            std::chrono::duration_cast<std::chrono::microseconds>(taken * fractions[moment]);
+    const struct {
+        std::string stage;
+        int signal;
+        SignalTo to;
+        bool made;  // the page is there once it has ended
+    } cases[] = {
+        {"staging", SIGINT, SignalTo::group, false},   // its temporary folder made
+        {"bundling", SIGTERM, SignalTo::tool, false},  // in the subshell that zips the bundle
+        {"renaming", SIGINT, SignalTo::group, false},  // the page made, not yet renamed
+        {"renamed", SIGTERM, SignalTo::tool, true},    // renamed, its temporary folder not yet removed
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
-                     << (signal == SIGINT ? "SIGINT to the group" : "SIGTERM to the tool")
-                     << " after " << delay.count() << " us");
+                     << (c.signal == SIGINT ? "SIGINT to the group" : "SIGTERM to the tool")
+                     << " at the stage " << c.stage);
         fs::remove_all(site);
-        ToolLaunch launch{site_command(folder, site), std::nullopt, date, folder / "run"};
-        launch.own_process_group = true;
-        Spawned tool(tool_process(launch));
-        ASSERT_TRUE(tool.started()) << tool.err();
-        const auto started = Clock::now();
-        const bool ended_first = ends_within(tool.pid(), delay);
-        if (ended_first) {
-            taken = Clock::now() - started;
+        const StageInterruption run = interrupt_at_stage(
+            tool_process(ToolLaunch{site_command(folder, site), std::nullopt, date, folder / "run"}),
+            c.stage, c.signal, c.to, folder / "stage");
+        ASSERT_TRUE(run.reached) << run.finished.err;
+        EXPECT_LT(run.taken, std::chrono::seconds(5));
+        EXPECT_EQ(run.finished.status, c.signal == SIGINT ? 130 : 143);
+        EXPECT_EQ(run.finished.out, "");
+        EXPECT_EQ(run.finished.err, "");
+        if (c.made) {
+            EXPECT_EQ(files_under(site), page) << "the page is not whole";
         } else {
-            ASSERT_TRUE(signal == SIGINT ? tool.signal_group(signal) : tool.signal(signal));
-        }
-        const auto signalled = Clock::now();
-        const Finished finished = tool.wait();
-        EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(5));
-        EXPECT_EQ(finished.out, "");
-        if (finished.status == 0) {
-            EXPECT_EQ(finished.err, "");
-            EXPECT_EQ(files_under(site), page);
-        } else {
-            ++interrupted;
-            EXPECT_FALSE(ended_first) << finished.err;
-            EXPECT_EQ(finished.status, signal == SIGINT ? 130 : 143) << finished.err;
-            EXPECT_EQ(finished.err, "");
-            // A signal during the last rename comes after it: the page is there, whole.
-            if (fs::exists(site)) {
-                EXPECT_EQ(files_under(site), page) << "a part of the page is left";
-            }
+            EXPECT_FALSE(fs::exists(site)) << "a part of the page is left";
         }
         for (const std::string& name : names_in(out)) {
             if (name == "site") continue;
             ADD_FAILURE() << name << " is left beside the page";
             fs::remove_all(out / name);
         }
-        for (const ListedProcess& process :
-             running_in_group_at(tool.pid(), signalled + std::chrono::seconds(5))) {
-            ADD_FAILURE() << process.name << " " << process.pid << " still runs";
-            kill(process.pid, SIGKILL);
+        // Its TMPDIR, where its run's folder was.
+        EXPECT_EQ(names_in(folder / "run"), std::set<std::string>{});
+        for (const ListedProcess& process : run.left) {
+            ADD_FAILURE() << process.name << " " << process.pid << " still ran";
         }
     }
-    // Most moments fall within a run.
-    EXPECT_GE(interrupted, 5);
 }
 
 }  // namespace

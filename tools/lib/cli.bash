@@ -10,7 +10,7 @@
 #   main() {
 #       local ...
 #       # shellcheck source=lib/cli.bash
-#       source "$(dirname "$(readlink -f "$0")")/lib/cli.bash" NAME "$@"
+#       source "$(here="$(readlink -f "$0")" && echo "${here%/*}")/lib/cli.bash" NAME "$@"
 #       ...
 #   }
 #
@@ -19,14 +19,9 @@
 # So bash has read the whole tool before it runs any of it: bash 5.2,
 # running a signal's trap while it reads a script on, can mistake the rest of
 # the script (a command substitution half read) and skip the trap itself.
-#
-# For the same reason the process that the user's signals reach runs none of
-# the tool: bash 5.2 also fails a trap that runs while it expands a $(...)
-# ("unexpected EOF while looking for matching `)'"), and the tool would end
-# with 1, or run on, instead of 130 or 143. Sourced in that process, this
-# file makes it the tool's supervisor (see supervise below): it starts the
-# same tool again, with the same arguments, as its one child, and only
-# waits; the child runs main, with no trap of its own for INT or TERM.
+# Sourced by a tool that no other tool started, this file makes that process
+# the tool's supervisor (see "The supervisor" below), which runs main again
+# in a child and none of the tool itself.
 #
 # Sourced, it sets the shell's options (below) and two names that the
 # functions use: tool, NAME, the calling tool as it stands in tools/, and
@@ -37,20 +32,22 @@
 # functions hand their results back on standard output, or through the
 # names of the caller's variables that they are given (printf -v, read -a:
 # a name the function keeps a local of its own under would be that local).
-# The one state they share is the list of temporary folders, which the EXIT
-# trap reads after main has returned, and which the supervisor is told too.
+# What the run's tools share with its supervisor is in the run's folder.
 
 # Every tool runs with unset variables as errors, and a pipeline failing
 # where any of its commands fails.
 set -uo pipefail
 
-declare -gr tool="$1"
+declare -g tool="$1"
 shift
+# This file's path is real (the tool's, links followed, and lib/cli.bash):
+# the tree is what it ends in; the supervisor's child, sourcing it again,
+# has it already.
+if [ "$BASHPID" = "$$" ]; then
+    root="${BASH_SOURCE[0]%/tools/lib/cli.bash}"
+    [[ "$root" == /* && "$root" != "${BASH_SOURCE[0]}" ]] || root="$(cd "${BASH_SOURCE[0]%/*}/../.." && pwd)"
+fi
 declare -g root
-root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/../.." && pwd)"
-declare -gr root
-# The temporary folders that temporary_folder made, removed on exit.
-declare -ga temporary_folders=()
 
 # Prints the calling tool's header comment, without its comment signs, a
 # {PC SETTING} in a line replaced by what tools/lib/machines offers for them
@@ -226,11 +223,10 @@ marked_run_lines() {
 # every other file 0644: the same bytes from the same files.
 #   sorted_zip FOLDER ZIP
 sorted_zip() {
-    (cd "$1" && find . -mindepth 1 -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} + &&
-        find . -mindepth 1 -type d -exec chmod 0755 {} + &&
-        find . -mindepth 1 -type f -perm -u+x -exec chmod 0755 {} + &&
-        find . -mindepth 1 -type f ! -perm -u+x -exec chmod 0644 {} + &&
-        find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$2")
+    (cd "$1" && find . -mindepth 1 -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} + \
+        \( -type d -exec chmod 0755 {} + -o -type f -perm -u+x -exec chmod 0755 {} + \
+        -o -type f -exec chmod 0644 {} + \) &&
+        find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$2")
 }
 
 # Sets the variable named LIMIT to VRES_EMULATOR_TIMEOUT, a positive number
@@ -317,241 +313,104 @@ build_in_lock() {
         > "$log" 2>&1 && cmake --build "$build/$preset" --target "$@" >> "$log" 2>&1
 }
 
+# The run's folder and the supervisor, which tools/lib/supervisor.bash is:
+# a tool that no other tool started is run by a supervisor, the process that
+# was started; the tools that a tool starts find the run's folder in
+# VRES_RUN and run under the same supervisor. The run's folder lists the
+# run's temporary folders (remove) and holds the marker of a step that must
+# finish (finishing).
+
+# Sets the variable named NAME to PREFIX and ten random letters and digits.
+#   random_name NAME PREFIX
+random_name() {
+    local letters=ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 random_made="$2" i
+    for ((i = 0; i < 10; i++)); do random_made+="${letters:SRANDOM % ${#letters}:1}"; done
+    printf -v "$1" '%s' "$random_made"
+}
+
+# Makes the run's folder (VRES_RUN) where it is missing; where it cannot,
+# sets the variable named REASON to mkdir's message and fails.
+#   run_folder REASON
+run_folder() {
+    local made
+    [ ! -d "$VRES_RUN" ] || return 0
+    # Made by another tool of the run meanwhile: made.
+    made="$(mkdir -m 0700 -- "$VRES_RUN" 2>&1)" || [ -d "$VRES_RUN" ] || { printf -v "$1" '%s' "$made"; return 1; }
+}
+
 # Sets the variable named FOLDER to a new folder in IN (TMPDIR, or /tmp,
 # where IN is not given), named NAME (the tool's name and a dot, where NAME
-# is not given) and ten random letters and digits, which is removed when the
-# tool exits, interrupted or not; where none can be made, says so and exits
-# with STATUS. The folder is listed for removal before it is made, as
-# mktemp -d would make it (mode 0700, never one that is there already), so
-# that a signal between the two leaves nothing.
+# is not given) and ten random letters and digits, which the supervisor
+# removes when the run ends, interrupted or not; where none can be made,
+# says so and exits with STATUS. The folder is listed for removal before it
+# is made, as mktemp -d would make it (mode 0700, never one that is there
+# already), so that a signal between the two leaves nothing.
 #   temporary_folder FOLDER STATUS [IN [NAME]]
 temporary_folder() {
-    local in="${3:-${TMPDIR:-/tmp}}" name="${4:-$tool.}" made reason attempt i
-    local letters=ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789
-    for ((attempt = 1; attempt <= 100; attempt++)); do
-        made="$in/$name"
-        for ((i = 0; i < 10; i++)); do made+="${letters:SRANDOM % ${#letters}:1}"; done
-        temporary_folders+=("$made")
-        tell_supervisor "temporary $made"
-        # mkdir's message ends with the system's reason (File name too long,
-        # Permission denied): the one line says it.
-        reason="$(mkdir -m 0700 -- "$made" 2>&1)" && { printf -v "$1" '%s' "$made"; return 0; }
-        unset 'temporary_folders[-1]'
-        # Another's folder of that name: another name.
-        [ -e "$made" ] || [ -L "$made" ] || break
-    done
+    local in="${3:-${TMPDIR:-/tmp}}" name="${4:-$tool.}" made reason="" attempt
+    # The run's folder first, where no tool of the run has made it yet.
+    if ! run_folder reason; then
+        in="${VRES_RUN%/*}"
+    else
+        for ((attempt = 1; attempt <= 100; attempt++)); do
+            random_name made "$in/$name"
+            printf '%s\0' "$made" >> "$VRES_RUN/remove" || break
+            # mkdir's message ends with the system's reason (File name too
+            # long, Permission denied): the one line says it.
+            reason="$(mkdir -m 0700 -- "$made" 2>&1)" && { printf -v "$1" '%s' "$made"; return 0; }
+            # Another's folder of that name: another name.
+            [ -e "$made" ] || [ -L "$made" ] || break
+        done
+    fi
     echo "$tool: no temporary folder can be made in $in: ${reason##*: }" >&2
     exit "$2"
 }
 
-remove_temporary_folders() {
-    [ ${#temporary_folders[@]} -eq 0 ] || rm -rf -- "${temporary_folders[@]}"
-}
-
-# Interrupted (SIGINT, which Ctrl-C sends to the whole process group, or
-# SIGTERM, which may reach the tool alone), a tool ends every process that it
-# started and their descendants (end_all_started), removes its temporary
-# folders and exits 130 or 143: its supervisor does that (see supervise
-# below). The tool's own lengthy children run through "supervised": in the
-# background, waited for with wait, and said nothing of in bash's own words
-# when a signal ended them.
+# Runs a command in the background and waits for it, so that bash says
+# nothing in its own words of a command that a signal ended (timeout ends
+# its command with SIGKILL where it outlives the grace): the caller says what
+# happened. Its status is the command's.
 supervised() {
     "$@" &
     wait_child $!
 }
 
-# Waits for the child PID and returns its status.
+# Waits for the child PID and returns its status, silent as supervised.
 #   wait_child PID
 wait_child() {
-    local status
-    # A child that a signal ended (timeout ends itself with SIGKILL when its
-    # command outlives the grace) is not reported in bash's own words: the
-    # caller says what happened.
     wait "$1" 2> /dev/null
+}
+
+# Runs COMMAND to its end despite a signal to the run: its supervisor lets
+# it finish (its marker is there meanwhile), then ends the rest. Its status
+# is the command's.
+#   let_finish COMMAND...
+let_finish() {
+    local status reason
+    run_folder reason && : > "$VRES_RUN/finishing" || return
+    at_stage finishing
+    "$@"
     status=$?
-    # A child that failed may have failed of the signal that reached its
-    # whole group (Ctrl-C: zip, for one, says it was interrupted and exits
-    # 9), before the supervisor ends the tool: a moment's pause lets it,
-    # instead of a message that the child failed.
-    [ $status -eq 0 ] || sleep 0.2
+    at_stage finished
+    rm -f -- "$VRES_RUN/finishing"
     return $status
 }
 
-# Sets the array named ARRAY to the processes below PID, read from each
-# task's list of children in /proc, without a process of its own: the tree
-# may be large, and the machine loaded.
-#   descendants_into ARRAY PID
-descendants_into() {
-    local -n below_found="$1"
-    local -a below_queue=("$2") below_children
-    local below_i=0 below_list
-    while [ "$below_i" -lt ${#below_queue[@]} ]; do
-        for below_list in /proc/"${below_queue[below_i]}"/task/*/children; do
-            below_children=()
-            [ ! -r "$below_list" ] || read -ra below_children < "$below_list" 2> /dev/null || :
-            below_queue+=("${below_children[@]}")
-        done
-        below_i=$((below_i + 1))
-    done
-    # shellcheck disable=SC2034 # the caller's array
-    below_found=("${below_queue[@]:1}")
+# A test's hook, as git's GIT_TEST_ variables are: where VRES_TEST_STAGE
+# names this stage, the tool appends "NAME PID" (its own shell's process) to
+# the file VRES_TEST_STAGE_FILE and stops there (SIGSTOP), for the test to
+# signal it at that very step; SIGCONT lets it go on.
+#   at_stage NAME
+at_stage() {
+    [ "${VRES_TEST_STAGE:-}" = "$1" ] || return 0
+    printf '%s %s\n' "$1" "$BASHPID" >> "$VRES_TEST_STAGE_FILE"
+    kill -STOP "$BASHPID"
 }
 
-# True when the process is one of the tools' own shells: a tool's child or
-# its subshell, which VRES_TOOL_SUPERVISOR marks in the environment it
-# started with.
-#   is_tool_shell PID
-is_tool_shell() {
-    local -a variables=()
-    mapfile -d '' -t variables < "/proc/$1/environ" 2> /dev/null || return 1
-    [[ "${variables[*]}" == *VRES_TOOL_SUPERVISOR=* ]]
-}
-
-# Ends every process below this one. They are stopped first, all of them,
-# until no new one turns up, so that none starts another meanwhile. The
-# tool's own shells (the child and its subshells, which its environment
-# marks) are then killed: a shell stopped in the middle of a fork holds
-# TERM back, and would start one more process once let go on, with no
-# parent below this one. Every other process is sent TERM and let go on
-# (CONT) to take it, and KILL where it is still there three seconds later
-# (a tool this one started, itself a supervisor, needs a moment to end what
-# it started and remove its temporary folders).
-end_all_started() {
-    local -a ended=() found below shells=() others=()
-    local pid round
-    for ((round = 1; round <= 20; round++)); do
-        found=()
-        descendants_into below $$
-        for pid in "${below[@]}"; do
-            [[ " ${ended[*]} " == *" $pid "* ]] || found+=("$pid")
-        done
-        [ ${#found[@]} -gt 0 ] || break
-        ended+=("${found[@]}")
-        kill -STOP "${found[@]}" 2> /dev/null
-    done
-    [ ${#ended[@]} -gt 0 ] || return 0
-    for pid in "${ended[@]}"; do
-        if is_tool_shell "$pid"; then
-            shells+=("$pid")
-        else
-            others+=("$pid")
-        fi
-    done
-    [ ${#shells[@]} -eq 0 ] || kill -KILL "${shells[@]}" 2> /dev/null
-    if [ ${#others[@]} -gt 0 ]; then
-        kill -TERM "${others[@]}" 2> /dev/null
-        kill -CONT "${others[@]}" 2> /dev/null
-    fi
-    for ((round = 1; round <= 30; round++)); do
-        sleep 0.05
-        # What has ended, or only waits to be reaped, is done.
-        # (grep reads all: under pipefail, one that quit early would leave
-        # ps to die of SIGPIPE and the pipeline to fail.)
-        ps -o stat= -p "$(IFS=,; echo "${ended[*]}")" | grep -v '^Z' > /dev/null || return 0
-        sleep 0.05
-        # Signalled again: script, for one, ends on a second signal.
-        [ ${#others[@]} -eq 0 ] || kill -TERM "${others[@]}" 2> /dev/null
-    done
-    kill -KILL "${ended[@]}" 2> /dev/null
-}
-
-# The child tells its supervisor, through descriptor 8, a pipe that the
-# supervisor reads once a signal came: "temporary PATH", a path to remove
-# (listed before it is made), or "finish", from which on the child is let
-# finish despite a signal. Each message ends with a NUL.
-#   tell_supervisor MESSAGE
-tell_supervisor() {
-    printf '%s\0' "$1" >&8
-}
-
-# From here on, the tool finishes what it does despite a signal, SIGTERM to
-# its whole group included: its supervisor waits for it to end, then ends
-# anything left and exits 130 (143). (The child ignores SIGINT from its
-# start, as every background process of a script does.)
-finish_despite_signals() {
-    tell_supervisor finish
-    trap '' INT TERM
-}
-
-# What the child has told so far, read without waiting for more: the
-# pipe's one end is the supervisor's own, so that it never ends, and bash's
-# read waits on in a trap whatever its -t.
-told_by_child() {
-    dd if=/dev/fd/8 iflag=nonblock bs=65536 count=1 status=none 2> /dev/null
-}
-
-# The supervisor's trap: reads what the child told (the paths to remove,
-# whether to let it finish), lets it finish or ends it, ends all else that
-# is left below, removes the paths, exits with STATUS.
-#   supervisor_interrupted STATUS
-supervisor_interrupted() {
-    local -a paths=()
-    local finish=""
-    trap '' INT TERM
-    # Also where the signal came before supervise silenced it.
-    exec 2> /dev/null
-    take_told
-    if [ -z "$finish" ] && [ -n "$supervised_child" ]; then
-        # The child may tell "finish" just after that read, and go on to
-        # what a signal must not cut short (a release's moves into place).
-        # Stopped, it takes no further step, and what it told by then is
-        # read again: let finish, it goes on.
-        kill -STOP "$supervised_child" 2> /dev/null
-        take_told
-        [ -z "$finish" ] || kill -CONT "$supervised_child" 2> /dev/null
-    fi
-    [ -z "$finish" ] || [ -z "$supervised_child" ] || wait "$supervised_child" 2> /dev/null
-    end_all_started
-    # What it told while it was let finish or ended.
-    take_told
-    [ ${#paths[@]} -eq 0 ] || rm -rf -- "${paths[@]}"
-    exit "$1"
-}
-
-# Reads what the child told since the last read into the supervisor's paths
-# (to remove) and finish (to let it finish). Each message is written whole,
-# in one write.
-take_told() {
-    local message
-    while IFS= read -r -d '' message; do
-        case "$message" in
-        "temporary "*) paths+=("${message#temporary }") ;;
-        finish) finish=yes ;;
-        esac
-    done < <(told_by_child)
-}
-
-# The tool's supervisor: the process that the user's signals reach, and
-# that runs nothing else. It starts the tool again as its child (the same
-# script and arguments, standard input passed on: a background child would
-# get /dev/null), marked by VRES_TOOL_SUPERVISOR, its supervisor's process,
-# and waits for it; a trap that runs in wait runs whole. The child's status
-# is the tool's. Interrupted, it ends the child and all below it, removes
-# what the child listed as temporary (the child's EXIT trap removes it on a
-# normal end), and exits 130 (143).
-#   supervise ARGUMENT...
-supervise() {
-    # Empty until the child is started: a signal may come before.
-    declare -g supervised_child=""
-    # The pipe to read what the child tells, open for reading and writing,
-    # so that it never ends and never blocks a writer (it holds what a tool
-    # lists, a few lines, many times over).
-    exec 8<> <(:)
-    trap 'supervisor_interrupted 130' INT
-    trap 'supervisor_interrupted 143' TERM
-    VRES_TOOL_SUPERVISOR=$$ "$BASH" "$0" "$@" <&0 &
-    supervised_child=$!
-    # The supervisor says nothing itself: no word of bash's own about a
-    # child that a signal ended ("Killed").
-    exec 2> /dev/null
-    wait "$supervised_child" 2> /dev/null
-    exit
-}
-
-if [ "${VRES_TOOL_SUPERVISOR:-}" = "$PPID" ]; then
-    # The child: the tools it starts supervise themselves.
-    unset VRES_TOOL_SUPERVISOR
-    trap remove_temporary_folders EXIT
-else
-    supervise "$@"
+# A tool that no other tool started: this process is its supervisor.
+if [ -z "${VRES_RUN:-}" ]; then
+    # shellcheck source=/dev/null # checked on its own: tools need not read it
+    # (shellcheck reads, for each tool, what it sources)
+    source "$root/tools/lib/supervisor.bash"
+    supervise "$tool" "$@"
 fi
