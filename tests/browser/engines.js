@@ -207,6 +207,17 @@ function commonPage(evaluate) {
     };
 }
 
+// Sets the state of the window of a chromium page: minimized or normal.
+async function windowState(page, state) {
+    const session = await page.createCDPSession();
+    try {
+        const { windowId } = await session.send("Browser.getWindowForTarget");
+        await session.send("Browser.setWindowBounds", { windowId, bounds: { windowState: state } });
+    } finally {
+        await session.detach();
+    }
+}
+
 // Chromium and Firefox, through puppeteer-core. Options for the tests'
 // short runs: WebAssembly as each engine's first compiler makes it, as
 // tools/dosbox-x-batch.js runs DOSBox-X under node (the optimising compiler
@@ -272,7 +283,8 @@ async function launchPuppeteer(name, proxy, offsite, forTests) {
     return {
         pid: browser.process().pid,
         async open(address) {
-            const page = await browser.newPage();
+            // A window of its own: a page in a tab behind another is hidden.
+            const page = await browser.newPage({ type: "window" });
             page.setDefaultTimeout(stepLimitMs);
             await page.setRequestInterception(true);
             page.on("request", (request) => {
@@ -290,14 +302,25 @@ async function launchPuppeteer(name, proxy, offsite, forTests) {
                 select: (selector, value) => page.select(selector, value),
                 type: (text) => page.keyboard.type(text, { delay: 25 }),
                 press: (key) => page.keyboard.press(key),
-                // Hidden as a person hides a page: another tab in front.
+                // Hidden as a person hides a page: its window minimised in
+                // chromium, another tab in front of it in firefox (whose
+                // driver minimises no window).
                 async hide() {
-                    cover = await browser.newPage();
+                    if (name === "chromium") {
+                        await windowState(page, "minimized");
+                    } else {
+                        await page.bringToFront();
+                        cover = await browser.newPage();
+                    }
                 },
                 async show() {
-                    await page.bringToFront();
-                    await cover.close();
-                    cover = null;
+                    if (name === "chromium") {
+                        await windowState(page, "normal");
+                    } else {
+                        await page.bringToFront();
+                        await cover.close();
+                        cover = null;
+                    }
                 },
                 close: () => page.close(),
             };

@@ -8,7 +8,7 @@
 // grows to the size of the count the adapter displays; then VRES 350 typed
 // on the keyboard does what its button does. On the first PC the page is
 // hidden (another tab in front, or its window minimised) and shown again,
-// and a button answers after it. No request leaves 127.0.0.1, and the page
+// and a button answers after it; that PC boots first, alone. No request leaves 127.0.0.1, and the page
 // records no error. First, that the guard holds in this engine: a page that
 // asks other hosts (from itself and from a worker, over http and https) is
 // refused, every request recorded, and its errors are recorded.
@@ -177,9 +177,12 @@ test(`the page in ${engine}: each button, then VRES 350 typed, on the PCs of its
     const site = browser.makeSite(browser.workFolder(`page-${engine}`), program);
     const { server, address, errors } = await browser.serveFolder(site);
     t.after(() => server.close());
-    await t.test("the PCs", { concurrency: table[engine].concurrency }, async (pcs) => {
-        await Promise.all(cases.map((c) =>
-            pcs.test(`machine=${c.machine} build=${c.build || "the page's"}`, () => buttonsAndTyping(opened, address, c))));
+    // The PC that is hidden and shown first, alone: the others after it,
+    // as many at a time as the engine's table says.
+    const named = (c) => `machine=${c.machine} build=${c.build || "the page's"}`;
+    await t.test(named(cases[0]), () => buttonsAndTyping(opened, address, cases[0]));
+    await t.test("the other PCs", { concurrency: table[engine].concurrency }, async (pcs) => {
+        await Promise.all(cases.slice(1).map((c) => pcs.test(named(c), () => buttonsAndTyping(opened, address, c))));
     });
     assert.deepEqual(opened.offsite, [], "the page asked another host than 127.0.0.1");
     assert.deepEqual(errors, [], "the page recorded errors");
