@@ -375,6 +375,7 @@ async function launchWebKit(proxy) {
     }
     const evaluate = (fn, arg) => session.executeScript(`return ${call(fn, arg)};`);
     const keys = { Enter: Key.ENTER };
+    const windowRect = { x: 0, y: 0, width: 1280, height: 900 };
     let opened = false;
     return {
         pid: driver.pid,
@@ -382,6 +383,10 @@ async function launchWebKit(proxy) {
         async open(address) {
             assert.ok(!opened, "WebKitGTK's session has one page at a time");
             opened = true;
+            // The size of the other engines' pages, kept as the window is
+            // minimised and shown again: a page whose layout moves under a
+            // click would have the click land elsewhere.
+            await session.manage().window().setRect(windowRect);
             if (address) await session.get(address);
             return {
                 ...commonPage(evaluate),
@@ -400,7 +405,7 @@ async function launchWebKit(proxy) {
                 // (MiniBrowser opens another tab as a window of its own,
                 // which leaves this one shown).
                 hide: () => session.manage().window().minimize(),
-                show: () => session.manage().window().setRect({ x: 0, y: 0, width: 1280, height: 900 }),
+                show: () => session.manage().window().setRect(windowRect),
                 close: async () => {
                     opened = false;
                     await session.get("about:blank");
