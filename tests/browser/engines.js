@@ -379,6 +379,7 @@ async function launchWebKit(proxy) {
     let opened = false;
     return {
         pid: driver.pid,
+        displayPid: xvfb.pid,
         // One page at a time: the session's window.
         async open(address) {
             assert.ok(!opened, "WebKitGTK's session has one page at a time");
@@ -434,7 +435,7 @@ function offsiteAddress(url) {
 }
 
 // Starts the browser of an engine: { engine, pid (the top of its processes),
-// offsite, open(ADDRESS) → page, close() }. forTests: false starts it as a
+// displayPid (WebKitGTK's Xvfb), offsite, open([ADDRESS]) → page, close() }. forTests: false starts it as a
 // person has it (the benches' figures), without the tests' compiler choice.
 async function launch(engine, { forTests = true } = {}) {
     assert.ok(names.includes(engine), `no browser engine '${engine}' (${names.join(", ")})`);
