@@ -25,13 +25,13 @@ const browser = require("./browser.js");
 const [engine, program, ...asked] = process.argv.slice(2);
 
 // The PCs booted in each engine, MACHINE or MACHINE:BUILD. Chromium boots
-// every PC of the page; each engine boots the VGA on every build it runs,
-// and one PC other than the VGA. Two at a time where the engine's driver
-// opens two pages at once.
+// every PC of the page, and the VGA on both builds; each engine boots every
+// build it runs, and one PC other than the VGA. Two at a time where the
+// engine's driver opens two pages at once.
 const every = browser.pagePcs().map((row) => row.machine);
 const table = {
     chromium: { pcs: [...every, "svga_s3:asyncify"], concurrency: 2 },
-    firefox: { pcs: ["svga_s3", "svga_s3:asyncify", "cga"], concurrency: 2 },
+    firefox: { pcs: ["svga_s3", "cga:asyncify"], concurrency: 2 },
     webkit: { pcs: ["svga_s3", "ega"], concurrency: 1 },
 };
 
