@@ -14,6 +14,9 @@
 //   jspi      DOSBox-X built for WebAssembly's promise integration (JSPI),
 //             where the browser has WebAssembly.Suspending
 //   asyncify  DOSBox-X built with its stack unwound by code of its own
+//             (its sleeps guarded by asyncify-sleeps.js)
+// ?sleep=every makes the asyncify build take every sleep that it may, not
+// one in 24 ms: the harshest timing for its sleeps, which the tests use.
 "use strict";
 (() => {
     // What the bundle's DOS console prints (bundle/dosbox.conf, VRES.BAT).
@@ -64,13 +67,36 @@
 
     const builds = {
         jspi: (bundle) => emulators.dosboxXJspiWorker(bundle),
-        asyncify: (bundle) => emulators.dosboxXWorker(bundle),
+        asyncify: (bundle) => withSleepsGuarded(() => emulators.dosboxXWorker(bundle)),
     };
+
+    // Starts the asyncify build's worker with asyncify-sleeps.js run first in
+    // it, which keeps its sleeps out of the code that cannot wake from them:
+    // the package fetches the worker's code and runs it from a blob, and the
+    // page's fetch puts the guard before it while the worker starts.
+    async function withSleepsGuarded(start) {
+        const workerCode = new URL("emulators/wdosbox-x.js", document.baseURI).href;
+        const guard = new URL("asyncify-sleeps.js", document.baseURI).href;
+        const options = { every: query.get("sleep") === "every" };
+        const fetchAnything = window.fetch;
+        window.fetch = async (resource, ...rest) => {
+            const response = await fetchAnything(resource, ...rest);
+            if (String(resource) !== workerCode || !response.ok) return response;
+            const prologue = `self.vresSleeps = ${JSON.stringify(options)}; importScripts(${JSON.stringify(guard)});\n`;
+            return new Response(new Blob([prologue, await response.blob()], { type: "text/javascript" }));
+        };
+        try {
+            return await start();
+        } finally {
+            window.fetch = fetchAnything;
+        }
+    }
     // DOSBox-X's build for WebAssembly's promise integration where the
-    // browser has it: its other build, whose stack is unwound by code of
-    // its own, fails now and then as it writes to the console.
+    // browser has it (it needs no guard for its sleeps); the asyncify build
+    // elsewhere (WebKit).
     const defaultBuild = () => typeof WebAssembly.Suspending === "function" ? "jspi" : "asyncify";
 
+    const query = new URLSearchParams(location.search);
     let ci = null;
     let typing = Promise.resolve();
     // Whether a Shift key of the person's keyboard is down on the PC.
@@ -315,9 +341,9 @@
     // PC left behind goes with its page, and nothing of it (what it prints,
     // draws or throws as it ends) reaches the new one.
     choice.addEventListener("change", () => {
-        const query = new URLSearchParams(location.search);
-        query.set("pc", choice.value);
-        location.search = `?${query}`;
+        const address = new URLSearchParams(location.search);
+        address.set("pc", choice.value);
+        location.search = `?${address}`;
     });
     window.addEventListener("resize", fitScreen);
     document.addEventListener("visibilitychange", followVisibility);
@@ -329,7 +355,6 @@
         fail(`The emulated PC failed (${event.reason && event.reason.message ? event.reason.message : event.reason}).`);
     });
 
-    const query = new URLSearchParams(location.search);
     const asked = query.get("pc");
     if (asked && [...choice.options].some((option) => option.value === asked)) choice.value = asked;
     boot(choice.value, query.get("build"));
