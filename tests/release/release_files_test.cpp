@@ -192,7 +192,8 @@ TEST(Release, SiteHoldsThePageWithTheBuildsVresComAndRelativePathsOnly)
         if (name.back() != '/') files.insert(name.substr(top.size()));
     }
     EXPECT_EQ(files, (std::set<std::string>{
-                         "index.html", "style.css", "try.js", "vres.jsdos", "VRES.COM", "VRES.TXT",
+                         "index.html", "style.css", "try.js", "asyncify-sleeps.js", "vres.jsdos",
+                         "VRES.COM", "VRES.TXT",
                          "LICENSE.TXT", "emulators/LICENSE", "emulators/emulators.js",
                          "emulators/wdosbox-x-jspi.js", "emulators/wdosbox-x-jspi.wasm",
                          "emulators/wdosbox-x.js", "emulators/wdosbox-x.wasm",

@@ -75,7 +75,8 @@ TEST(MakeSite, MakesThePageInAFolderOfItsOwnAndRefusesOneThatExists)
     EXPECT_EQ(
         paths,
         (std::vector<std::string>{
-            "LICENSE.TXT", "VRES.COM", "VRES.TXT", "emulators/LICENSE", "emulators/emulators.js",
+            "LICENSE.TXT", "VRES.COM", "VRES.TXT", "asyncify-sleeps.js", "emulators/LICENSE",
+            "emulators/emulators.js",
             "emulators/wdosbox-x-jspi.js", "emulators/wdosbox-x-jspi.wasm",
             "emulators/wdosbox-x.js", "emulators/wdosbox-x.wasm", "emulators/wlibzip.js",
             "emulators/wlibzip.wasm", "index.html", "style.css", "try.js", "vres.jsdos"}));
