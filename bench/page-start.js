@@ -31,14 +31,12 @@ const path = require("node:path");
 
 const root = path.resolve(__dirname, "..");
 const browser = require(path.join(root, "tests", "browser", "browser.js"));
+const usage = require("./usage.js");
 const cores = "0,1";
 const settleMs = 2_000;
 const sampleMs = 5_000;
 
-function refuse(message) {
-    process.stderr.write(`page-start.js: ${message}; see 'bench/page-start.js --help'\n`);
-    process.exit(64);
-}
+const refuse = (message) => usage.refuse(__filename, message);
 
 function commandLine(args) {
     const engines = [];
@@ -47,10 +45,7 @@ function commandLine(args) {
     for (let i = 0; i < args.length; i++) {
         const arg = args[i];
         if (arg === "--help" || arg === "-h") {
-            const text = fs.readFileSync(__filename, "utf8").split("\n").slice(1);
-            process.stdout.write(text.slice(0, text.findIndex((line) => !line.startsWith("//")))
-                .map((line) => line.replace(/^\/\/ ?/, "")).join("\n") + "\n");
-            process.exit(0);
+            usage.showHelp(__filename);
         } else if (arg === "--engine" || arg.startsWith("--engine=")) {
             const value = arg === "--engine" ? args[++i] : arg.slice("--engine=".length);
             if (!browser.engines.names.includes(value)) {
@@ -189,7 +184,7 @@ async function main() {
         for (let i = 0; i < runs; i++) results.push(await oneRun(engine, address));
         const good = results.filter((result) => !result.failed);
         const column = (name) => good.map((result) => result[name]);
-        const builds = [...new Set(results.map((result) => result.build))].join(", ");
+        const builds = [...new Set(results.map((result) => result.build ?? "that the page does not name"))].join(", ");
         lines.push(`${engine} (the emulator build ${builds}):`,
             `  boots that failed:             ${results.length - good.length} of ${results.length}` +
                 results.filter((result) => result.failed).map((result) => `\n    ${result.failed}`).join(""),

@@ -20,26 +20,20 @@
 // every boot ended with the report; 1 when one did not, or the browser could
 // not start; 64 for a command line it refuses.
 "use strict";
-const fs = require("node:fs");
 const path = require("node:path");
 
 const root = path.resolve(__dirname, "..");
 const browser = require(path.join(root, "tests", "browser", "browser.js"));
+const usage = require("./usage.js");
 
-function refuse(message) {
-    process.stderr.write(`soak.js: ${message}; see 'bench/soak.js --help'\n`);
-    process.exit(64);
-}
+const refuse = (message) => usage.refuse(__filename, message);
 
 function commandLine(args) {
     const options = { engine: "webkit", boots: 60, build: null };
     for (let i = 0; i < args.length; i++) {
         const arg = args[i];
         if (arg === "--help" || arg === "-h") {
-            const text = fs.readFileSync(__filename, "utf8").split("\n").slice(1);
-            process.stdout.write(text.slice(0, text.findIndex((line) => !line.startsWith("//")))
-                .map((line) => line.replace(/^\/\/ ?/, "")).join("\n") + "\n");
-            process.exit(0);
+            usage.showHelp(__filename);
         }
         const name = /^--(engine|boots|build)(=|$)/.exec(arg);
         if (!name) refuse(`no argument is taken, and no option '${arg}'`);
@@ -113,7 +107,7 @@ async function main() {
     for (const result of results.filter((r) => !r.report)) reasons.set(result.reason, (reasons.get(result.reason) || 0) + 1);
     const prompts = results.filter((r) => r.prompt !== undefined).map((r) => r.prompt).sort((a, b) => a - b);
     process.stdout.write([
-        `${options.boots} boots of the VGA in ${options.engine} (the emulator build ${build}), each followed by VRES 350:`,
+        `${options.boots} boots of the VGA in ${options.engine} (the emulator build ${build ?? "that the page does not name"}), each followed by VRES 350:`,
         `  first boots that failed:     ${results.filter((r) => r.firstFailed).length}`,
         `  boots that ended with the report: ${ended} of ${options.boots}`,
         ...[...reasons].map(([reason, count]) => `  ${count} × ${reason}`),

@@ -166,6 +166,7 @@ async function startDisplay() {
     return { xvfb, display };
 }
 
+// A port of 127.0.0.1 that is free now.
 async function freePort() {
     const server = net.createServer();
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
@@ -462,4 +463,4 @@ async function launch(engine, { forTests = true } = {}) {
     };
 }
 
-module.exports = { names, launch, stepLimitMs };
+module.exports = { names, launch, stepLimitMs, freePort };

@@ -87,15 +87,6 @@ async function interrupt(run) {
     assert.ok(await within(5_000, () => !groupRuns(run.child.pid)), "a process that tools/try started still runs");
 }
 
-// A port of 127.0.0.1 that is free now.
-async function freePort() {
-    const server = net.createServer();
-    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-    const { port } = server.address();
-    await new Promise((resolve) => server.close(resolve));
-    return port;
-}
-
 test("tools/try serves the page until Ctrl-C, and refuses what it cannot do", async (t) => {
     await t.test("it serves the page that boots, and nothing else, until Ctrl-C", async () => {
         const run = start(["--no-open"]);
@@ -128,7 +119,7 @@ test("tools/try serves the page until Ctrl-C, and refuses what it cannot do", as
     });
 
     await t.test("--port N serves on port N, anywhere on the command line", async () => {
-        const port = await freePort();
+        const port = await browser.engines.freePort();
         const run = start(["--no-open", `--port=${port}`]);
         try {
             assert.equal(await addressOf(run), `http://127.0.0.1:${port}/`);
