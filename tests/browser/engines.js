@@ -136,14 +136,23 @@ async function refusingProxy(offsite) {
     return proxy;
 }
 
-// Starts a program in a process group of its own; rejects with its standard
-// error where it ends within the first moment.
+// Starts a program in a process group of its own: child.ended resolves to
+// its status (or to the error that kept it from starting), child.reason()
+// is its standard error.
 function startGroup(file, args, options) {
     const child = spawn(file, args, { detached: true, ...options });
-    groups.add(child.pid);
+    if (child.pid !== undefined) groups.add(child.pid);
     let err = "";
     if (child.stderr) child.stderr.on("data", (data) => { err += data; });
-    child.ended = new Promise((resolve) => child.on("exit", (code, signal) => resolve(signal || code)));
+    child.ended = new Promise((resolve) => {
+        child.on("exit", (code, signal) => resolve(signal || code));
+        child.on("error", (error) => {
+            err += `${file}: ${error.message}`;
+            resolve(error.code);
+        });
+    });
+    child.gone = false;
+    child.ended.then(() => { child.gone = true; });
     child.reason = () => err.trim();
     return child;
 }
@@ -361,13 +370,20 @@ async function launchWebKit(proxy) {
     const started = Date.now();
     for (;;) {
         try {
-            session = await new Builder().disableEnvironmentOverrides()
+            // The driver waits for a browser that never comes (one that
+            // ended as it started) without end: the wait is bounded here.
+            let timer;
+            const late = new Promise((resolve, reject) => {
+                timer = setTimeout(() => reject(new Error(`no session within ${stepLimitMs / 1000} s`)), stepLimitMs);
+            });
+            const building = new Builder().disableEnvironmentOverrides()
                 .usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
+            Promise.resolve(building).catch(() => {});
+            session = await Promise.race([building, late]).finally(() => clearTimeout(timer));
             break;
         } catch (error) {
             // The driver may not listen yet: it is asked again, within the limit.
-            const gone = driver.exitCode !== null;
-            if (gone || Date.now() - started > stepLimitMs || !/ECONNREFUSED/.test(error.message)) {
+            if (driver.gone || Date.now() - started > stepLimitMs || !/ECONNREFUSED/.test(error.message)) {
                 end();
                 assert.fail(`WebKitGTK did not start (${driverPath}, ${minibrowser}): ${error.message} ${driver.reason()}`);
             }
