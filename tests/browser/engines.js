@@ -84,24 +84,47 @@ function temporaryFolder() {
 }
 
 // Process groups started here (Xvfb, WebKitWebDriver and its browser),
-// ended when this process ends, however it ends.
-const groups = new Set();
-process.on("exit", () => {
-    for (const group of groups) {
+// ended when this process ends, however it ends: at its exit, on a signal
+// (which then ends it as the signal would), and, where it is killed
+// outright, by a watchdog of each group's, a shell that waits on a pipe
+// from this process and ends the group where the pipe closes with no word
+// (a line on it says that the group has ended already).
+const groups = new Map();
+function endGroups() {
+    for (const [group, watchdog] of groups) {
         try {
             process.kill(-group, "SIGKILL");
         } catch {
             // ended already
         }
+        watchdog.stdin.end("ended\n");
     }
-});
+    groups.clear();
+}
+process.on("exit", endGroups);
+for (const [signal, number] of [["SIGINT", 2], ["SIGTERM", 15], ["SIGHUP", 1]]) {
+    process.on(signal, () => {
+        endGroups();
+        process.exit(128 + number);
+    });
+}
+function watch(group) {
+    const watchdog = spawn("sh", ["-c", 'read -r _ || kill -KILL "-$0" 2> /dev/null', String(group)],
+        { detached: true, stdio: ["pipe", "ignore", "ignore"] });
+    watchdog.unref();
+    watchdog.stdin.on("error", () => {});
+    watchdog.stdin._handle?.unref?.();
+    groups.set(group, watchdog);
+}
 function endGroup(child) {
+    const watchdog = groups.get(child.pid);
     groups.delete(child.pid);
     try {
         process.kill(-child.pid, "SIGTERM");
     } catch {
         // ended already
     }
+    if (watchdog) watchdog.stdin.end("ended\n");
 }
 
 // What a proxy is asked for, as an address: the request line's (GET
@@ -141,7 +164,7 @@ async function refusingProxy(offsite) {
 // is its standard error.
 function startGroup(file, args, options) {
     const child = spawn(file, args, { detached: true, ...options });
-    if (child.pid !== undefined) groups.add(child.pid);
+    if (child.pid !== undefined) watch(child.pid);
     let err = "";
     if (child.stderr) child.stderr.on("data", (data) => { err += data; });
     child.ended = new Promise((resolve) => {
