@@ -12,7 +12,7 @@ const path = require("node:path");
 const engines = require("./engines.js");
 
 const sourceDir = path.resolve(__dirname, "..", "..");
-const buildDir = path.resolve(process.env.VRES_BUILD_DIR || path.join(sourceDir, "build"));
+const { buildDir } = engines;
 const modules = path.join(buildDir, "node_modules");
 const { serve } = require(path.join(sourceDir, "site", "serve.js"));
 

@@ -9,8 +9,8 @@
 //             has no headless mode
 // tools/setup browser installs them all. A browser is found on PATH (or
 // where its variable names it: VRES_CHROMIUM, VRES_FIREFOX,
-// VRES_WEBKIT_DRIVER, VRES_MINIBROWSER); one that cannot start fails with
-// its reason.
+// VRES_WEBKIT_DRIVER, VRES_MINIBROWSER, VRES_XVFB); one that cannot start
+// fails with its reason.
 //
 // Every request of a browser to a host other than 127.0.0.1 goes to a proxy
 // of the browser's own on 127.0.0.1 (the engine's proxy settings, which
@@ -50,15 +50,16 @@ function nodeModule(name) {
     }
 }
 
-// The program of a browser: the variable's where it is set, else the first
-// of the names given found on PATH, else the first of the folders given.
-function program(variable, names, places = []) {
+// A program that the tests run: the variable's where it is set, else the
+// first that is there of the files before, the names given on PATH, and the
+// files after.
+function program(variable, names, { before = [], after = [] } = {}) {
     if (process.env[variable]) return process.env[variable];
-    const candidates = [];
+    const candidates = [...before];
     for (const dir of (process.env.PATH || "").split(":")) {
         if (dir) for (const name of names) candidates.push(path.join(dir, name));
     }
-    candidates.push(...places);
+    candidates.push(...after);
     const found = candidates.find((file) => {
         try {
             fs.accessSync(file, fs.constants.X_OK);
@@ -264,7 +265,9 @@ async function launchPuppeteer(name, proxy, offsite, forTests) {
         GOOGLE_DEFAULT_CLIENT_ID: "no", GOOGLE_DEFAULT_CLIENT_SECRET: "no" };
     const options = name === "chromium" ? {
         browser: "chrome",
-        executablePath: program("VRES_CHROMIUM", ["chromium"], ["/usr/lib/chromium/chromium"]),
+        // Debian's chromium itself before the wrapper on PATH, a shell
+        // script that some machines make print an error.
+        executablePath: program("VRES_CHROMIUM", ["chromium"], { before: ["/usr/lib/chromium/chromium"] }),
         args: [
             // The tests run as root in a container, where chromium's sandbox cannot start.
             "--no-sandbox",
@@ -368,11 +371,13 @@ async function launchPuppeteer(name, proxy, offsite, forTests) {
 async function launchWebKit(proxy) {
     const { Builder, By, Key } = nodeModule("selenium-webdriver");
     const driverPath = program("VRES_WEBKIT_DRIVER", ["WebKitWebDriver"]);
-    const minibrowser = program("VRES_MINIBROWSER", ["MiniBrowser"], [
+    // MiniBrowser is not on PATH on Debian: its folder is the
+    // architecture's library folder.
+    const minibrowser = program("VRES_MINIBROWSER", ["MiniBrowser"], { after: [
         "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
         "/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
         "/usr/libexec/webkit2gtk-4.1/MiniBrowser",
-    ]);
+    ] });
     const { xvfb, display } = await startDisplay();
     const port = await freePort();
     const driver = startGroup(driverPath, [`--port=${port}`, "--host=127.0.0.1"], {
@@ -502,4 +507,4 @@ async function launch(engine, { forTests = true } = {}) {
     };
 }
 
-module.exports = { names, launch, stepLimitMs, freePort };
+module.exports = { buildDir, names, launch, stepLimitMs, freePort };
