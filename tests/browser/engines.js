@@ -365,6 +365,56 @@ async function launchPuppeteer(name, proxy, offsite, forTests) {
     };
 }
 
+// One start of WebKitGTK: an Xvfb display, WebKitWebDriver on a free port
+// on it, and a session of MiniBrowser there, within the session's limit;
+// { session, driver, xvfb, end }. An error whose noSession is set: no
+// session came within the limit.
+async function webKitSession(Builder, driverPath, capabilities, what) {
+    // A session comes within 2 s on two busy cores.
+    const sessionLimitMs = 10_000;
+    const { xvfb, display } = await startDisplay();
+    const port = await freePort();
+    const driver = startGroup(driverPath, [`--port=${port}`, "--host=127.0.0.1"], {
+        stdio: ["ignore", "ignore", "pipe"],
+        env: { ...process.env, DISPLAY: display, TMPDIR: temporaryFolder() },
+    });
+    const end = () => {
+        endGroup(driver);
+        endGroup(xvfb);
+    };
+    const started = Date.now();
+    for (;;) {
+        let timer;
+        try {
+            // The driver's wait for a browser that never comes has no end
+            // of its own: it is bounded here.
+            const late = new Promise((resolve, reject) => {
+                timer = setTimeout(() => {
+                    const error = new Error(`${what}: no session within ${sessionLimitMs / 1000} s`);
+                    error.noSession = true;
+                    reject(error);
+                }, sessionLimitMs);
+            });
+            const building = new Builder().disableEnvironmentOverrides()
+                .usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
+            Promise.resolve(building).catch(() => {});
+            const session = await Promise.race([building, late]);
+            return { session, driver, xvfb, end };
+        } catch (error) {
+            // The driver may not listen yet: it is asked again, within the limit.
+            if (error.noSession || driver.gone || Date.now() - started > stepLimitMs ||
+                !/ECONNREFUSED/.test(error.message)) {
+                end();
+                if (error.noSession) throw error;
+                assert.fail(`${what}: ${error.message} ${driver.reason()}`);
+            }
+            await new Promise((resolve) => setTimeout(resolve, 100));
+        } finally {
+            clearTimeout(timer);
+        }
+    }
+}
+
 // WebKitGTK: WebKitWebDriver started here on a free port, selenium-webdriver
 // speaking to it there (so selenium never looks for a driver of its own,
 // nor downloads one), MiniBrowser in automation mode on the display given.
@@ -378,46 +428,27 @@ async function launchWebKit(proxy) {
         "/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
         "/usr/libexec/webkit2gtk-4.1/MiniBrowser",
     ] });
-    const { xvfb, display } = await startDisplay();
-    const port = await freePort();
-    const driver = startGroup(driverPath, [`--port=${port}`, "--host=127.0.0.1"], {
-        stdio: ["ignore", "ignore", "pipe"],
-        env: { ...process.env, DISPLAY: display, TMPDIR: temporaryFolder() },
-    });
-    const end = () => {
-        endGroup(driver);
-        endGroup(xvfb);
-    };
     const proxyAddress = `127.0.0.1:${proxy.address().port}`;
     const capabilities = {
         browserName: "MiniBrowser",
         "webkitgtk:browserOptions": { binary: minibrowser, args: ["--automation"] },
         proxy: { proxyType: "manual", httpProxy: proxyAddress, sslProxy: proxyAddress, noProxy: ["127.0.0.1"] },
     };
-    let session;
-    const started = Date.now();
-    for (;;) {
+    const what = `WebKitGTK did not start (${driverPath}, ${minibrowser})`;
+    // On a loaded machine, MiniBrowser now and then crashes as it starts (a
+    // segmentation fault 0.4 s in, about one start in ten with three busy
+    // processes on its two cores), and WebKitWebDriver waits for it without
+    // end: up to three times, all of it is started again, and that is said.
+    let started;
+    for (let tries = 1; !started; tries++) {
         try {
-            // The driver waits for a browser that never comes (one that
-            // ended as it started) without end: the wait is bounded here.
-            let timer;
-            const late = new Promise((resolve, reject) => {
-                timer = setTimeout(() => reject(new Error(`no session within ${stepLimitMs / 1000} s`)), stepLimitMs);
-            });
-            const building = new Builder().disableEnvironmentOverrides()
-                .usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
-            Promise.resolve(building).catch(() => {});
-            session = await Promise.race([building, late]).finally(() => clearTimeout(timer));
-            break;
+            started = await webKitSession(Builder, driverPath, capabilities, what);
         } catch (error) {
-            // The driver may not listen yet: it is asked again, within the limit.
-            if (driver.gone || Date.now() - started > stepLimitMs || !/ECONNREFUSED/.test(error.message)) {
-                end();
-                assert.fail(`WebKitGTK did not start (${driverPath}, ${minibrowser}): ${error.message} ${driver.reason()}`);
-            }
-            await new Promise((resolve) => setTimeout(resolve, 100));
+            if (!error.noSession || tries === 3) throw error;
+            process.stderr.write(`engines.js: ${error.message}; WebKitGTK started again\n`);
         }
     }
+    const { session, driver, xvfb, end } = started;
     const evaluate = (fn, arg) => session.executeScript(`return ${call(fn, arg)};`);
     const keys = { Enter: Key.ENTER };
     const windowRect = { x: 0, y: 0, width: 1280, height: 900 };
