@@ -232,6 +232,45 @@
         document.body.dataset.paused = String(hidden);
     }
 
+    // An idle PC at the prompt costs little: the emulator sleeps by a round
+    // trip of messages, worker to page and back, with no timer; at the DOS
+    // prompt it sleeps a millisecond at each look at the keyboard, a
+    // thousand round trips a second that keep a core busy. Once the PC has
+    // run only briefly between its sleeps several times in a row, the page
+    // answers its next sleeps after idleSleepMs instead; at once again when
+    // a key goes to it, or once it runs for longer (boot, a program).
+    const briefRunMs = 3;
+    const idleAfterRuns = 20;
+    const idleSleepMs = 16;
+    function answerIdleSleepsLater(ci) {
+        const send = ci.sendClientMessage.bind(ci);
+        let answered = performance.now();
+        let briefRuns = 0;
+        let later = null;
+        const answer = (props) => {
+            later = null;
+            answered = performance.now();
+            send("wc-sync-sleep", props);
+        };
+        ci.sendClientMessage = (name, props, ...rest) => {
+            if (name !== "wc-sync-sleep") {
+                send(name, props, ...rest);
+                briefRuns = 0;
+                if (later) {
+                    clearTimeout(later.timer);
+                    answer(later.props);
+                }
+                return;
+            }
+            briefRuns = performance.now() - answered < briefRunMs ? briefRuns + 1 : 0;
+            if (briefRuns < idleAfterRuns || document.body.dataset.state !== "ready") {
+                answer(props);
+            } else {
+                later = { props, timer: setTimeout(() => answer(props), idleSleepMs) };
+            }
+        };
+    }
+
     // Boots the PC of the machine type given, on the build asked for (null:
     // the browser's own).
     async function boot(machine, asked) {
@@ -282,6 +321,7 @@
             return;
         }
         ci = started;
+        answerIdleSleepsLater(ci);
         followVisibility();
         const events = ci.events();
         const limit = setTimeout(() => {
