@@ -1,6 +1,8 @@
 // The page where its emulated PC cannot start shows a clear message, never a
 // blank page: its bundle missing, the page opened as a file, a browser
-// without WebAssembly. And it
+// without WebAssembly. A fault of the running PC (an error that the
+// emulator throws, as a test throws one here) starts it again once, and the
+// status line says so; a second fault is shown. And it
 // offers the PCs of the emulated-PC tests: the DOSBox-X rows of
 // tests/emulated-pc/pc-table, no more and no fewer. No request leaves
 // 127.0.0.1.
@@ -44,6 +46,41 @@ test("the page's messages where the emulated PC cannot start, and the PCs it off
         assert.deepEqual([...offered].sort(), browser.pagePcs().map((pc) => pc.machine).sort());
         assert.equal(offered[0], "svga_s3", "the VGA is not the PC the page boots first");
         await page.close();
+    });
+
+    await t.test("a fault of the running PC: started again once, then shown", async () => {
+        const { server, address } = await browser.serveFolder(site);
+        t.after(() => server.close());
+        const { page, offsite } = await browser.openPage(chromium);
+        // Each page throws once its PC is ready, as the emulator would.
+        await page.addInitScript(() => {
+            const ready = setInterval(() => {
+                if (document.body?.dataset.state !== "ready") return;
+                clearInterval(ready);
+                window.dispatchEvent(new ErrorEvent("error", { message: "RuntimeError: a test's fault" }));
+            }, 20);
+        });
+        await page.goto(`${address}?pc=ega`);
+        await page.waitForFunction(() => document.body.dataset.restarts === "1"
+            && document.body.dataset.state === "failed", null, { timeout: browser.bootLimitMs * 2 });
+        assert.equal(await page.textContent("#message"), "The emulated PC failed (RuntimeError: a test's fault).");
+        const query = new URL(page.url()).searchParams;
+        assert.deepEqual([query.get("pc"), query.get("restarts")], ["ega", "1"]);
+        assert.deepEqual(offsite, []);
+        await page.context().close();
+
+        // Without the second fault: the restarted PC runs, and its status says why.
+        const again = await browser.openPage(chromium);
+        await again.page.goto(`${address}?pc=ega`);
+        const readyOnce = "Ready: the DOS prompt waits.";
+        assert.equal(await browser.waitForBoot(again.page), "ready");
+        assert.equal(await again.page.textContent("#status"), readyOnce);
+        await again.page.evaluate(() => window.dispatchEvent(new ErrorEvent("error", { message: "RuntimeError: once" })));
+        await again.page.waitForFunction(() => document.body.dataset.restarts === "1"
+            && document.body.dataset.state === "ready", null, { timeout: browser.bootLimitMs });
+        assert.equal(await again.page.textContent("#status"),
+            "Ready: the DOS prompt waits. (Started again after the emulated PC failed: RuntimeError: once.)");
+        await again.page.context().close();
     });
 
     await t.test("a missing bundle", async () => {

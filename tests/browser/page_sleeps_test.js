@@ -4,7 +4,7 @@
 // the screen and inside MODE as it sets the lines. With the guard, the PC
 // boots, VRES 350 answers, MODE CON LINES=43 and a VRES after it answer; with
 // the guard's table of functions emptied, the same boot fails as WebKit's
-// failed boots did. The functions of that table are the ones the emulators
+// failed boots did, and so does the boot that the page starts again. The functions of that table are the ones the emulators
 // package's symbols name at those indices.
 //
 //   node page_sleeps_test.js VRES.COM
@@ -39,8 +39,15 @@ async function everySleep(chromium, site) {
     const { page, errors } = await browser.openPage(chromium);
     try {
         await page.goto(`${address}?build=asyncify&sleep=every`);
-        const state = await browser.waitForBoot(page);
-        if (state !== "ready") return { state, message: await page.textContent("#message"), errors };
+        // A failed boot starts the PC again once, in the page loaded anew.
+        await page.waitForFunction(() => document.body.dataset.state === "ready"
+            || document.body.dataset.state === "failed" && document.body.dataset.restarts === "1",
+        null, { timeout: browser.bootLimitMs * 2 });
+        const state = await page.getAttribute("body", "data-state");
+        if (state !== "ready") {
+            return { state, restarts: await page.getAttribute("body", "data-restarts"),
+                message: await page.textContent("#message"), errors };
+        }
         const reports = [];
         for (const typed of ["VRES 350", "MODE CON LINES=43", "VRES"]) {
             const before = Number(await page.getAttribute("#report", "data-count"));
@@ -78,7 +85,9 @@ test("every sleep taken: the guarded asyncify build boots and answers, unguarded
         state: "ready", reports: [browser.reportLine(350), browser.reportLine(350)], errors: [],
     }, "the guarded page");
 
+    // Without the guard, the boot fails, and the PC started again fails too.
     const failed = await everySleep(chromium, unguarded);
     assert.equal(failed.state, "failed", "the page without the guard's table booted: the stage was not reached");
+    assert.equal(failed.restarts, "1", "the page without the guard's table");
     assert.match(failed.message, /unreachable|null function/, "the page without the guard's table");
 });
