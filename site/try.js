@@ -277,11 +277,11 @@
     // prompt it sleeps a millisecond at each look at the keyboard, a
     // thousand round trips a second that keep a core busy. Once the PC has
     // run only briefly between its sleeps several times in a row, the page
-    // answers its next sleeps after idleSleepMs instead; at once again when
+    // answers its next sleeps after idleSleepMs (two frames of a 60 Hz screen) instead; at once again when
     // a key goes to it, or once it runs for longer (boot, a program).
     const briefRunMs = 3;
     const idleAfterRuns = 20;
-    const idleSleepMs = 16;
+    const idleSleepMs = 33;
     function answerIdleSleepsLater(ci) {
         const send = ci.sendClientMessage.bind(ci);
         let answered = performance.now();
