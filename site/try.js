@@ -93,6 +93,7 @@
             window.fetch = fetchAnything;
         }
     }
+
     // DOSBox-X's build for WebAssembly's promise integration where the
     // browser has it (it needs no guard for its sleeps); the asyncify build
     // elsewhere (WebKit).
