@@ -9,7 +9,8 @@
 // picks in that engine, and measures:
 //   - the time from opening the page to the DOS prompt (the page's state
 //     "ready"), and to the first report (VRES pressed at the prompt);
-//   - the boots that failed (the page's state "failed" before the report);
+//   - the boots that failed (the page's state "failed" before the report,
+//     or its PC started again by the page after a fault);
 //   - the cores that the browser's processes use while the page idles at
 //     the prompt, shown and then hidden (each over 5 s, after 2 s to
 //     settle): hidden as a person hides it, its window minimised (Chromium,
@@ -146,6 +147,7 @@ async function oneRun(engine, address) {
         const prompt = Date.now() - start;
         const build = await page.attribute("body", "data-build");
         if (state !== "ready") return { failed: await page.text("#message"), build };
+        if (await page.attribute("body", "data-restarts") !== "0") return { failed: await page.text("#status"), build };
         await page.click("button[data-command='VRES']");
         await page.waitFor(() => document.getElementById("report").dataset.count !== "0" ||
             document.body.dataset.state === "failed", null, "the first report");

@@ -7,8 +7,9 @@
 // the page on the VGA N times, each a boot of its own, and presses VRES 350
 // at each prompt. A boot ends with the report where the page shows the
 // report line and ERRORLEVEL that VRES 350 gives on the VGA. It prints a
-// line for each boot that did not, then how many first boots failed (the
-// page's state "failed" before its prompt), how many boots ended with the
+// line for each boot that did not, or that failed first, then how many first
+// boots failed (the page's state "failed" before its prompt, or its PC
+// started again by the page after a fault), how many boots ended with the
 // report, the reasons the page gave, and the seconds to the prompt.
 //   --engine ENGINE  chromium, firefox or webkit (the default: WebKitGTK,
 //                    Safari's engine)
@@ -62,15 +63,20 @@ async function oneBoot(page, address, expected) {
     const state = await browser.waitForBoot(page);
     const prompt = (Date.now() - start) / 1000;
     if (state !== "ready") return { firstFailed: true, reason: await page.text("#message") };
+    // A first boot that failed, and the page started its PC again.
+    const firstFailed = await page.attribute("body", "data-restarts") !== "0";
+    const restarted = firstFailed ? { firstFailed, restart: await page.text("#status") } : {};
     await page.click("button[data-command='VRES 350']");
     await page.waitFor(() => document.getElementById("report").dataset.count !== "0" ||
         document.body.dataset.state !== "ready", null, "the report of VRES 350");
-    if (await page.attribute("body", "data-state") !== "ready") return { prompt, reason: await page.text("#message") };
+    if (await page.attribute("body", "data-state") !== "ready") {
+        return { prompt, ...restarted, reason: await page.text("#message") };
+    }
     const shown = { report: await page.text("#report"), errorlevel: await page.text("#errorlevel") };
     if (shown.report !== expected.report || shown.errorlevel !== expected.errorlevel) {
-        return { prompt, reason: `the page showed '${shown.report}', ERRORLEVEL ${shown.errorlevel}` };
+        return { prompt, ...restarted, reason: `the page showed '${shown.report}', ERRORLEVEL ${shown.errorlevel}` };
     }
-    return { prompt, report: true };
+    return { prompt, ...restarted, report: true };
 }
 
 async function main() {
@@ -94,6 +100,7 @@ async function main() {
             }
             build ??= await page.attribute("body", "data-build").catch(() => null);
             results.push(result);
+            if (result.restart) process.stdout.write(`boot ${i}: failed first, started again: ${result.restart}\n`);
             if (!result.report) process.stdout.write(`boot ${i}: ${result.firstFailed ? "failed first: " : ""}${result.reason}\n`);
         }
         await page.close();

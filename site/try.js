@@ -17,6 +17,8 @@
 //             (its sleeps guarded by asyncify-sleeps.js)
 // ?sleep=every makes the asyncify build take every sleep that it may, not
 // one in 24 ms: the harshest timing for its sleeps, which the tests use.
+// ?restarts=1 is the page's own mark on a PC started again after a fault;
+// document.body.dataset.restarts counts them.
 "use strict";
 (() => {
     // What the bundle's DOS console prints (bundle/dosbox.conf, VRES.BAT).
@@ -91,6 +93,7 @@
             window.fetch = fetchAnything;
         }
     }
+
     // DOSBox-X's build for WebAssembly's promise integration where the
     // browser has it (it needs no guard for its sleeps); the asyncify build
     // elsewhere (WebKit).
@@ -106,6 +109,44 @@
         document.body.dataset.state = state;
         $("status").textContent = text;
         for (const button of buttons) button.disabled = state !== "ready";
+    }
+
+    // A fault of the running emulator starts its PC again, once: the page
+    // loads itself anew (restarts=1 in its address, the fault's text kept
+    // for the status line in the tab's session storage), which leaves
+    // nothing of the faulty PC behind. A second fault is shown as it is. A
+    // PC that did not start at all is not started again: it would not start
+    // the second time either.
+    const restarts = Number(query.get("restarts")) || 0;
+    const restartNote = remembered("vres-restart") ?? "a fault";
+    let restarting = false;
+    // The tab's session storage, where the browser allows it.
+    function remembered(key) {
+        try {
+            return sessionStorage.getItem(key);
+        } catch {
+            return null;
+        }
+    }
+    function remember(key, value) {
+        try {
+            sessionStorage.setItem(key, value);
+        } catch {
+            // the status line says "a fault"
+        }
+    }
+    function faulted(reason) {
+        if (restarting) return;
+        if (!ci || restarts >= 1) {
+            fail(`The emulated PC failed (${reason}).`);
+            return;
+        }
+        restarting = true;
+        setState("starting", `The emulated PC failed (${reason}): starting it again…`);
+        remember("vres-restart", String(reason));
+        const address = new URLSearchParams(location.search);
+        address.set("restarts", String(restarts + 1));
+        location.replace(`?${address}`);
     }
 
     // A clear message where the emulator cannot start: never a blank page.
@@ -232,6 +273,45 @@
         document.body.dataset.paused = String(hidden);
     }
 
+    // An idle PC at the prompt costs little: the emulator sleeps by a round
+    // trip of messages, worker to page and back, with no timer; at the DOS
+    // prompt it sleeps a millisecond at each look at the keyboard, a
+    // thousand round trips a second that keep a core busy. Once the PC has
+    // run only briefly between its sleeps several times in a row, the page
+    // answers its next sleeps after idleSleepMs (two frames of a 60 Hz screen) instead; at once again when
+    // a key goes to it, or once it runs for longer (boot, a program).
+    const briefRunMs = 3;
+    const idleAfterRuns = 20;
+    const idleSleepMs = 33;
+    function answerIdleSleepsLater(ci) {
+        const send = ci.sendClientMessage.bind(ci);
+        let answered = performance.now();
+        let briefRuns = 0;
+        let later = null;
+        const answer = (props) => {
+            later = null;
+            answered = performance.now();
+            send("wc-sync-sleep", props);
+        };
+        ci.sendClientMessage = (name, props, ...rest) => {
+            if (name !== "wc-sync-sleep") {
+                send(name, props, ...rest);
+                briefRuns = 0;
+                if (later) {
+                    clearTimeout(later.timer);
+                    answer(later.props);
+                }
+                return;
+            }
+            briefRuns = performance.now() - answered < briefRunMs ? briefRuns + 1 : 0;
+            if (briefRuns < idleAfterRuns || document.body.dataset.state !== "ready") {
+                answer(props);
+            } else {
+                later = { props, timer: setTimeout(() => answer(props), idleSleepMs) };
+            }
+        };
+    }
+
     // Boots the PC of the machine type given, on the build asked for (null:
     // the browser's own).
     async function boot(machine, asked) {
@@ -282,6 +362,7 @@
             return;
         }
         ci = started;
+        answerIdleSleepsLater(ci);
         followVisibility();
         const events = ci.events();
         const limit = setTimeout(() => {
@@ -291,11 +372,14 @@
         }, bootLimitSeconds * 1000);
         events.onStdout(consoleReader(() => {
             clearTimeout(limit);
-            setState("ready", "Ready: the DOS prompt waits.");
+            setState("ready", restarts === 0 ? "Ready: the DOS prompt waits."
+                : `Ready: the DOS prompt waits. (Started again after the emulated PC failed: ${restartNote}.)`);
         }));
         events.onFrameSize(showFrameSize);
         events.onFrame(drawFrame);
-        events.onExit(() => fail("The emulated PC stopped."));
+        events.onExit(() => {
+            if (!restarting) fail("The emulated PC stopped.");
+        });
         showFrameSize(ci.width(), ci.height());
     }
 
@@ -343,18 +427,20 @@
     choice.addEventListener("change", () => {
         const address = new URLSearchParams(location.search);
         address.set("pc", choice.value);
+        address.delete("restarts");
         location.search = `?${address}`;
     });
     window.addEventListener("resize", fitScreen);
     document.addEventListener("visibilitychange", followVisibility);
     // The emulator's own failures, which it throws rather than reports.
     window.addEventListener("error", (event) => {
-        fail(`The emulated PC failed (${event.message || event.error || "an error"}).`);
+        faulted(event.message || event.error || "an error");
     });
     window.addEventListener("unhandledrejection", (event) => {
-        fail(`The emulated PC failed (${event.reason && event.reason.message ? event.reason.message : event.reason}).`);
+        faulted(event.reason && event.reason.message ? event.reason.message : event.reason);
     });
 
+    document.body.dataset.restarts = String(restarts);
     const asked = query.get("pc");
     if (asked && [...choice.options].some((option) => option.value === asked)) choice.value = asked;
     boot(choice.value, query.get("build"));

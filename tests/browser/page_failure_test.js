@@ -1,6 +1,8 @@
 // The page where its emulated PC cannot start shows a clear message, never a
 // blank page, and records no error of its own: its bundle missing, the page
-// opened as a file, a browser without WebAssembly. And it offers the PCs of the
+// opened as a file, a browser without WebAssembly. A fault of the running
+// PC (an error that the emulator throws, as a test throws one here) starts
+// it again once, and the status line says so; a second fault is shown. And it offers the PCs of the
 // emulated-PC tests: the DOSBox-X rows of tests/emulated-pc/pc-table, no
 // more and no fewer. No request leaves 127.0.0.1. In Chromium.
 //
@@ -44,6 +46,45 @@ test("the page's messages where the emulated PC cannot start, and the PCs it off
         await page.close();
         assert.deepEqual([...offered].sort(), browser.pagePcs().map((pc) => pc.machine).sort());
         assert.equal(offered[0], "svga_s3", "the VGA is not the PC the page boots first");
+    });
+
+    await t.test("a fault of the running PC: started again once, then shown", async () => {
+        // Each page throws once its PC is ready, as the emulator would.
+        const faulty = await browser.serveFolder(site, { init: () => {
+            const ready = setInterval(() => {
+                if (document.body?.dataset.state !== "ready") return;
+                clearInterval(ready);
+                window.dispatchEvent(new ErrorEvent("error", { message: "RuntimeError: a test's fault" }));
+            }, 20);
+        } });
+        try {
+            const page = await chromium.open(`${faulty.address}?pc=ega`);
+            await page.waitFor(() => document.body.dataset.restarts === "1" && document.body.dataset.state === "failed",
+                null, "the PC started again and failed again", browser.bootLimitMs * 2);
+            assert.equal(await page.text("#message"), "The emulated PC failed (RuntimeError: a test's fault).");
+            const query = new URL(await page.evaluate(() => location.href)).searchParams;
+            assert.deepEqual([query.get("pc"), query.get("restarts")], ["ega", "1"]);
+            await page.close();
+        } finally {
+            faulty.server.close();
+        }
+
+        // Without the second fault: the restarted PC runs, and its status says why.
+        const { server, address } = await browser.serveFolder(site);
+        try {
+            const again = await chromium.open(`${address}?pc=ega`);
+            assert.equal(await browser.waitForBoot(again), "ready");
+            assert.equal(await again.text("#status"), "Ready: the DOS prompt waits.");
+            await again.evaluate(() => window.dispatchEvent(new ErrorEvent("error", { message: "RuntimeError: once" })));
+            await again.waitFor(() => document.body.dataset.restarts === "1" && document.body.dataset.state === "ready",
+                null, "the PC started again", browser.bootLimitMs);
+            assert.equal(await again.text("#status"),
+                "Ready: the DOS prompt waits. (Started again after the emulated PC failed: RuntimeError: once.)");
+            await again.close();
+        } finally {
+            server.close();
+        }
+        assert.deepEqual(chromium.offsite, []);
     });
 
     // Each case: a file of the page removed, or code run before the page's

@@ -4,8 +4,9 @@
 // the screen and inside MODE as it sets the lines. With the guard, the PC
 // boots, VRES 350 answers, MODE CON LINES=43 and a VRES after it answer; with
 // the guard's table of functions emptied, the same boot fails as WebKit's
-// failed boots did. The functions of that table are the ones the emulators
-// package's symbols name at those indices.
+// failed boots did, and so does the boot that the page starts again. The
+// functions of that table are the ones the emulators package's symbols name
+// at those indices.
 //
 //   node page_sleeps_test.js VRES.COM
 "use strict";
@@ -39,8 +40,15 @@ async function everySleep(chromium, site) {
     const page = await chromium.open();
     try {
         await page.goto(`${address}?build=asyncify&sleep=every`);
-        const state = await browser.waitForBoot(page);
-        if (state !== "ready") return { state, message: await page.text("#message"), errors };
+        // A failed boot starts the PC again once, in the page loaded anew.
+        await page.waitFor(() => document.body.dataset.state === "ready"
+            || document.body.dataset.state === "failed" && document.body.dataset.restarts === "1",
+        null, "the PC ready, or failed again once started again", browser.bootLimitMs * 2);
+        const state = await page.attribute("body", "data-state");
+        if (state !== "ready") {
+            return { state, restarts: await page.attribute("body", "data-restarts"),
+                message: await page.text("#message"), errors };
+        }
         const reports = [];
         for (const typed of ["VRES 350", "MODE CON LINES=43", "VRES"]) {
             const before = await browser.reportsSoFar(page);
@@ -78,7 +86,9 @@ test("every sleep taken: the guarded asyncify build boots and answers, unguarded
         state: "ready", reports: [browser.reportLine(350), browser.reportLine(350)], errors: [],
     }, "the guarded page");
 
+    // Without the guard, the boot fails, and the PC started again fails too.
     const failed = await everySleep(chromium, unguarded);
     assert.equal(failed.state, "failed", "the page without the guard's table booted: the stage was not reached");
+    assert.equal(failed.restarts, "1", "the page without the guard's table");
     assert.match(failed.message, /unreachable|null function/, "the page without the guard's table");
 });

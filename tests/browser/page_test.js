@@ -74,6 +74,8 @@ async function buttonsAndTyping(opened, address, { machine, build, hide }) {
             "the page did not take the PC from its address");
         const state = await browser.waitForBoot(page);
         assert.equal(state, "ready", `the PC did not start: ${await page.text("#message")}`);
+        assert.equal(await page.attribute("body", "data-restarts"), "0",
+            `the page started its PC again: ${await page.text("#status")}`);
         assert.equal(await page.attribute("body", "data-build"), build || browser.builds[engine][0],
             "the page does not run the build asked for, or its own choice for this engine");
 
