@@ -1,24 +1,67 @@
 #!/usr/bin/env node
-// Usage: bench/page-start.js [RUNS]
+// Usage: bench/page-start.js [--engine ENGINE]... [RUNS]
 //
-// How fast the page of tools/try starts, and what it costs: a benchmark that
-// reports figures, not a test. tools/try serves the page (it builds what it
-// needs first); each run starts Debian's chromium afresh, headless, opens
-// the page on the VGA and measures the time from opening the page to the DOS
-// prompt (the page's state "ready") and to the first report (the button
-// VRES pressed at the prompt, its report shown beside the screen), then the
-// memory of all of the browser's processes (the sum of their resident sizes,
-// and of their proportional set sizes, which share out what they share).
+// How fast the page of tools/try starts in each browser engine, and what it
+// costs: a benchmark that reports figures, not a test. tools/try serves the
+// page (it builds what it needs first); each run starts the engine's browser
+// afresh as a person has it (tests/browser/engines.js: Chromium, Firefox,
+// WebKitGTK), opens the page on the VGA, on the emulator build that the page
+// picks in that engine, and measures:
+//   - the time from opening the page to the DOS prompt (the page's state
+//     "ready"), and to the first report (VRES pressed at the prompt);
+//   - the boots that failed (the page's state "failed" before the report,
+//     or its PC started again by the page after a fault);
+//   - the cores that the browser's processes use while the page idles at
+//     the prompt, shown and then hidden (each over 5 s, after 2 s to
+//     settle): hidden as a person hides it, its window minimised (Chromium,
+//     WebKitGTK) or another tab in front of it (Firefox), which makes the
+//     page's document.visibilityState "hidden"; for WebKitGTK, also what its
+//     Xvfb display uses meanwhile (a desktop draws a shown page too);
+//   - the memory of the browser's processes once the report is shown (the
+//     sum of their resident sizes, and of their proportional set sizes,
+//     which share out what they share).
 // All of it runs pinned to two cores (taskset -c 0,1), as a small CI machine
-// has them. RUNS is 5 by default. Needs what tools/setup browser installs.
+// has them. ENGINE: chromium, firefox or webkit (all three by default); RUNS
+// is 5 by default. Needs what tools/setup browser installs. Exit status: 0
+// when it measured; 1 when a browser could not start or a step failed; 64
+// for a command line it refuses.
 "use strict";
-const { spawnSync } = require("node:child_process");
+const { execFileSync, spawnSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
 
 const root = path.resolve(__dirname, "..");
 const browser = require(path.join(root, "tests", "browser", "browser.js"));
+const usage = require("./usage.js");
 const cores = "0,1";
+const settleMs = 2_000;
+const sampleMs = 5_000;
+
+const refuse = (message) => usage.refuse(__filename, message);
+
+function commandLine(args) {
+    const engines = [];
+    let runs = 5;
+    let positional = 0;
+    for (let i = 0; i < args.length; i++) {
+        const arg = args[i];
+        if (arg === "--help" || arg === "-h") {
+            usage.showHelp(__filename);
+        } else if (arg === "--engine" || arg.startsWith("--engine=")) {
+            const value = arg === "--engine" ? args[++i] : arg.slice("--engine=".length);
+            if (!browser.engines.names.includes(value)) {
+                refuse(`--engine takes one of ${browser.engines.names.join(", ")}, not '${value ?? ""}'`);
+            }
+            engines.push(value);
+        } else if (/^[1-9][0-9]*$/.test(arg) && positional === 0) {
+            runs = Number(arg);
+            positional++;
+        } else {
+            refuse(`RUNS is a whole number from 1, and '${arg}' is not an option`);
+        }
+    }
+    return { engines: engines.length > 0 ? engines : browser.engines.names, runs };
+}
 
 // Runs itself again under taskset, unless pinned to the two cores already.
 function pinned() {
@@ -49,13 +92,29 @@ function tree(top) {
     return found;
 }
 
-// True for a process of the browser: its program is in chromium's folder.
-function isChromium(pid) {
-    try {
-        return fs.readlinkSync(`/proc/${pid}/exe`).includes("/chromium/");
-    } catch {
-        return false;
+const ticksPerSecond = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
+
+// The processor time, in seconds, that the processes of a tree have used.
+function processorSeconds(top) {
+    let ticks = 0;
+    for (const pid of tree(top)) {
+        try {
+            const fields = fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+            ticks += Number(fields[11]) + Number(fields[12]);
+        } catch {
+            // ended meanwhile
+        }
     }
+    return ticks / ticksPerSecond;
+}
+
+// The cores that the trees of the pids given use over the sample.
+async function coresUsed(pids) {
+    const before = pids.map(processorSeconds);
+    const started = Date.now();
+    await new Promise((resolve) => setTimeout(resolve, sampleMs));
+    const seconds = (Date.now() - started) / 1000;
+    return pids.map((pid, i) => (processorSeconds(pid) - before[i]) / seconds);
 }
 
 // Resident and proportional set sizes of processes, summed, in MiB.
@@ -74,52 +133,77 @@ function memory(pids) {
     return { rss: rss / 1024, pss: pss / 1024 };
 }
 
-async function oneRun(address) {
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function oneRun(engine, address) {
     const launched = Date.now();
-    const chromium = await browser.launchBrowser();
+    const opened = await browser.engines.launch(engine, { forTests: false });
     const launch = Date.now() - launched;
     try {
-        const { page, offsite, errors } = await browser.openPage(chromium);
-        const opened = Date.now();
+        const page = await opened.open();
+        const start = Date.now();
         await page.goto(`${address}?pc=svga_s3`);
-        await browser.waitForBoot(page, 10);
-        const prompt = Date.now() - opened;
-        if (await page.getAttribute("body", "data-state") !== "ready") {
-            throw new Error(`the PC did not start: ${await page.textContent("#message")}`);
-        }
+        const state = await browser.waitForBoot(page);
+        const prompt = Date.now() - start;
+        const build = await page.attribute("body", "data-build");
+        if (state !== "ready") return { failed: await page.text("#message"), build };
+        if (await page.attribute("body", "data-restarts") !== "0") return { failed: await page.text("#status"), build };
         await page.click("button[data-command='VRES']");
-        await page.waitForFunction(() => document.getElementById("report").dataset.count !== "0", null,
-            { timeout: browser.stepLimitMs, polling: 10 });
-        const report = Date.now() - opened;
-        const used = memory(tree(process.pid).filter(isChromium));
-        if (offsite.length > 0 || errors.length > 0) throw new Error([...offsite, ...errors].join("; "));
-        return { launch, prompt, report, ...used };
+        await page.waitFor(() => document.getElementById("report").dataset.count !== "0" ||
+            document.body.dataset.state === "failed", null, "the first report");
+        if (await page.attribute("body", "data-state") !== "ready") return { failed: await page.text("#message"), build };
+        const report = Date.now() - start;
+        const used = memory(tree(opened.pid));
+        const watched = [opened.pid, ...(opened.displayPid ? [opened.displayPid] : [])];
+        await pause(settleMs);
+        const [shown, shownDisplay] = await coresUsed(watched);
+        await page.hide();
+        await page.waitFor(() => document.visibilityState === "hidden", null, "the page hidden");
+        await pause(settleMs);
+        const [hidden, hiddenDisplay] = await coresUsed(watched);
+        await page.show();
+        if (opened.offsite.length > 0) throw new Error(`the page asked other hosts: ${opened.offsite.join(", ")}`);
+        return { build, launch, prompt, report, shown, hidden, shownDisplay, hiddenDisplay, ...used };
     } finally {
-        await chromium.close();
+        await opened.close();
     }
 }
 
 function summary(values, unit, digits = 0) {
-    const sorted = [...values].sort((a, b) => a - b);
+    const sorted = values.filter((value) => value !== undefined).sort((a, b) => a - b);
+    if (sorted.length === 0) return "none measured";
     const median = sorted[Math.floor(sorted.length / 2)];
-    return `median ${median.toFixed(digits)} ${unit} (min ${sorted[0].toFixed(digits)}, max ${sorted.at(-1).toFixed(digits)})`;
+    const unitText = unit ? ` ${unit}` : "";
+    return `median ${median.toFixed(digits)}${unitText} (min ${sorted[0].toFixed(digits)}, max ${sorted.at(-1).toFixed(digits)})`;
 }
 
 async function main() {
-    const runs = Number(process.argv[2] || 5);
-    if (!Number.isInteger(runs) || runs < 1) throw new Error(`RUNS must be a whole number from 1, not '${process.argv[2]}'`);
+    const { engines, runs } = commandLine(process.argv.slice(2));
     const { address } = await browser.startTry();
-    const results = [];
-    for (let i = 0; i < runs; i++) results.push(await oneRun(address));
-    const column = (name) => results.map((result) => result[name]);
-    process.stdout.write([
-        `the page of tools/try on the emulated VGA, ${runs} runs, pinned to cores ${cores}:`,
-        `  browser start:                 ${summary(column("launch"), "ms")}`,
-        `  page opened to the DOS prompt: ${summary(column("prompt"), "ms")}`,
-        `  page opened to the first report (VRES pressed at the prompt): ${summary(column("report"), "ms")}`,
-        `  browser's processes, resident: ${summary(column("rss"), "MiB")}`,
-        `  browser's processes, proportional: ${summary(column("pss"), "MiB")}`,
-    ].join("\n") + "\n");
+    const lines = [`the page of tools/try on the emulated VGA, ${runs} runs in each engine, pinned to cores ${cores}:`];
+    for (const engine of engines) {
+        const results = [];
+        for (let i = 0; i < runs; i++) results.push(await oneRun(engine, address));
+        const good = results.filter((result) => !result.failed);
+        const column = (name) => good.map((result) => result[name]);
+        const builds = [...new Set(results.map((result) => result.build ?? "that the page does not name"))].join(", ");
+        lines.push(`${engine} (the emulator build ${builds}):`,
+            `  boots that failed:             ${results.length - good.length} of ${results.length}` +
+                results.filter((result) => result.failed).map((result) => `\n    ${result.failed}`).join(""),
+            `  browser start:                 ${summary(column("launch"), "ms")}`,
+            `  page opened to the DOS prompt: ${summary(column("prompt").map((ms) => ms / 1000), "s", 2)}`,
+            `  page opened to the first report (VRES pressed at the prompt): ${summary(column("report").map((ms) => ms / 1000), "s", 2)}`,
+            `  cores used, idle at the prompt, shown:  ${summary(column("shown"), "", 3)}`,
+            `  cores used, idle at the prompt, hidden: ${summary(column("hidden"), "", 3)}`);
+        if (engine === "webkit") {
+            lines.push(`  its Xvfb display meanwhile, shown: ${summary(column("shownDisplay"), "", 3)}; ` +
+                `hidden: ${summary(column("hiddenDisplay"), "", 3)}`);
+        }
+        lines.push(`  browser's processes, resident: ${summary(column("rss"), "MiB")}`,
+            `  browser's processes, proportional: ${summary(column("pss"), "MiB")}`);
+        process.stderr.write(`${engine}: done\n`);
+    }
+    process.stdout.write(lines.join("\n") + "\n");
 }
 
 if (pinned()) {

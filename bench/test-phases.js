@@ -36,10 +36,8 @@ const path = require("node:path");
 const root = path.resolve(__dirname, "..");
 const cores = "0,1";
 
-function refuse(message) {
-    process.stderr.write(`test-phases.js: ${message}; see 'bench/test-phases.js --help'\n`);
-    process.exit(64);
-}
+const usage = require("./usage.js");
+const refuse = (message) => usage.refuse(__filename, message);
 
 const args = process.argv.slice(2);
 let labels = null;
@@ -48,12 +46,7 @@ if (args[0] === "--labels" || (args[0] ?? "").startsWith("--labels=")) {
     labels = (given ?? "").split(",");
     if (labels.some((label) => !/^[a-z-]+$/.test(label))) refuse(`--labels takes LABEL[,LABEL...], not '${given ?? ""}'`);
 }
-if (args.includes("--help") || args.includes("-h")) {
-    const text = fs.readFileSync(__filename, "utf8").split("\n").slice(1);
-    process.stdout.write(text.slice(0, text.findIndex((line) => !line.startsWith("//")))
-        .map((line) => line.replace(/^\/\/ ?/, "")).join("\n") + "\n");
-    process.exit(0);
-}
+if (args.includes("--help") || args.includes("-h")) usage.showHelp(__filename);
 if (labels === null && args.length > 2) refuse("RUNS and COMMIT at most");
 const runs = args.length > 0 ? Number(args[0]) : 3;
 if (!Number.isInteger(runs) || runs < 1 || runs > 20) refuse(`RUNS must be 1 to 20, not '${args[0]}'`);

@@ -22,25 +22,23 @@ function fail(message) {
 
 async function main() {
     const { address } = await browser.startTry("inherit");
-    const chromium = await browser.launchBrowser();
+    const chromium = await browser.engines.launch("chromium", { forTests: false });
     try {
-        const { page, offsite, errors } = await browser.openPage(chromium);
-        await page.goto(`${address}?pc=svga_s3`);
-        await browser.waitForBoot(page);
-        if (await page.getAttribute("body", "data-state") !== "ready") {
-            fail(`the emulated PC did not start: ${await page.textContent("#message")}`);
+        const page = await chromium.open(`${address}?pc=svga_s3`);
+        if (await browser.waitForBoot(page) !== "ready") {
+            fail(`the emulated PC did not start: ${await page.text("#message")}`);
         }
         await page.click("button[data-command='VRES 350']");
-        await page.waitForFunction(() => document.getElementById("frame").textContent === "640×350", null,
-            { timeout: browser.stepLimitMs });
+        await page.waitFor(() => document.getElementById("frame").textContent === "640×350", null,
+            "the frame of 350 lines");
         await page.click("#screen");
-        await page.keyboard.type("DIR", { delay: 25 });
-        await page.keyboard.press("Enter");
-        await page.waitForTimeout(1500);
-        await page.locator("#pc").focus();
-        if (offsite.length > 0 || errors.length > 0) fail(`the page went wrong: ${[...offsite, ...errors].join("; ")}`);
+        await page.type("DIR");
+        await page.press("Enter");
+        await new Promise((resolve) => setTimeout(resolve, 1500));
+        await page.evaluate(() => document.getElementById("pc").focus());
+        if (chromium.offsite.length > 0) fail(`the page asked other hosts: ${chromium.offsite.join("; ")}`);
         const picture = `${out}.new`;
-        await page.screenshot({ path: picture, type: "png" });
+        await page.screenshot(picture);
         fs.renameSync(picture, out);
         process.stdout.write(`${out}\n`);
     } finally {

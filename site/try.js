@@ -5,7 +5,20 @@
 // their command at the prompt. Beside the screen: VRES's last report line
 // and the ERRORLEVEL that the bundle's VRES.BAT shows after it, both read
 // from what the DOS console prints, and the size of the frame the emulated
-// adapter draws.
+// adapter draws. A hidden page (another tab, a minimised window) pauses its
+// PC, and resumes it when shown again.
+//
+// The address may name the PC (?pc=ega, one of the choices) and the
+// emulator's build (?build=...); without a build the page picks one for the
+// browser. The build that runs is in document.body.dataset.build:
+//   jspi      DOSBox-X built for WebAssembly's promise integration (JSPI),
+//             where the browser has WebAssembly.Suspending
+//   asyncify  DOSBox-X built with its stack unwound by code of its own
+//             (its sleeps guarded by asyncify-sleeps.js)
+// ?sleep=every makes the asyncify build take every sleep that it may, not
+// one in 24 ms: the harshest timing for its sleeps, which the tests use.
+// ?restarts=1 is the page's own mark on a PC started again after a fault;
+// document.body.dataset.restarts counts them.
 "use strict";
 (() => {
     // What the bundle's DOS console prints (bundle/dosbox.conf, VRES.BAT).
@@ -54,6 +67,39 @@
         return null;
     }
 
+    const builds = {
+        jspi: (bundle) => emulators.dosboxXJspiWorker(bundle),
+        asyncify: (bundle) => withSleepsGuarded(() => emulators.dosboxXWorker(bundle)),
+    };
+
+    // Starts the asyncify build's worker with asyncify-sleeps.js run first in
+    // it, which keeps its sleeps out of the code that cannot wake from them:
+    // the package fetches the worker's code and runs it from a blob, and the
+    // page's fetch puts the guard before it while the worker starts.
+    async function withSleepsGuarded(start) {
+        const workerCode = new URL("emulators/wdosbox-x.js", document.baseURI).href;
+        const guard = new URL("asyncify-sleeps.js", document.baseURI).href;
+        const options = { every: query.get("sleep") === "every" };
+        const fetchAnything = window.fetch;
+        window.fetch = async (resource, ...rest) => {
+            const response = await fetchAnything(resource, ...rest);
+            if (String(resource) !== workerCode || !response.ok) return response;
+            const prologue = `self.vresSleeps = ${JSON.stringify(options)}; importScripts(${JSON.stringify(guard)});\n`;
+            return new Response(new Blob([prologue, await response.blob()], { type: "text/javascript" }));
+        };
+        try {
+            return await start();
+        } finally {
+            window.fetch = fetchAnything;
+        }
+    }
+
+    // DOSBox-X's build for WebAssembly's promise integration where the
+    // browser has it (it needs no guard for its sleeps); the asyncify build
+    // elsewhere (WebKit).
+    const defaultBuild = () => typeof WebAssembly.Suspending === "function" ? "jspi" : "asyncify";
+
+    const query = new URLSearchParams(location.search);
     let ci = null;
     let typing = Promise.resolve();
     // Whether a Shift key of the person's keyboard is down on the PC.
@@ -63,6 +109,44 @@
         document.body.dataset.state = state;
         $("status").textContent = text;
         for (const button of buttons) button.disabled = state !== "ready";
+    }
+
+    // A fault of the running emulator starts its PC again, once: the page
+    // loads itself anew (restarts=1 in its address, the fault's text kept
+    // for the status line in the tab's session storage), which leaves
+    // nothing of the faulty PC behind. A second fault is shown as it is. A
+    // PC that did not start at all is not started again: it would not start
+    // the second time either.
+    const restarts = Number(query.get("restarts")) || 0;
+    const restartNote = remembered("vres-restart") ?? "a fault";
+    let restarting = false;
+    // The tab's session storage, where the browser allows it.
+    function remembered(key) {
+        try {
+            return sessionStorage.getItem(key);
+        } catch {
+            return null;
+        }
+    }
+    function remember(key, value) {
+        try {
+            sessionStorage.setItem(key, value);
+        } catch {
+            // the status line says "a fault"
+        }
+    }
+    function faulted(reason) {
+        if (restarting) return;
+        if (!ci || restarts >= 1) {
+            fail(`The emulated PC failed (${reason}).`);
+            return;
+        }
+        restarting = true;
+        setState("starting", `The emulated PC failed (${reason}): starting it again…`);
+        remember("vres-restart", String(reason));
+        const address = new URLSearchParams(location.search);
+        address.set("restarts", String(restarts + 1));
+        location.replace(`?${address}`);
     }
 
     // A clear message where the emulator cannot start: never a blank page.
@@ -278,13 +362,74 @@
         });
     }
 
-    async function boot(machine) {
+    // The PC runs while the page is shown, and is paused while it is hidden:
+    // a page nobody looks at costs no processor time. The keys typed
+    // meanwhile wait in the emulator for its resumption.
+    function followVisibility() {
+        if (!ci) return;
+        const hidden = document.visibilityState === "hidden";
+        if (hidden) ci.pause(); else ci.resume();
+        document.body.dataset.paused = String(hidden);
+    }
+
+    // An idle PC at the prompt costs little: the emulator sleeps by a round
+    // trip of messages, worker to page and back, with no timer; at the DOS
+    // prompt it sleeps a millisecond at each look at the keyboard, a
+    // thousand round trips a second that keep a core busy. Once the PC has
+    // run only briefly between its sleeps several times in a row, the page
+    // answers its next sleeps after idleSleepMs (two frames of a 60 Hz screen) instead; at once again when
+    // a key goes to it, or once it runs for longer (boot, a program).
+    const briefRunMs = 3;
+    const idleAfterRuns = 20;
+    const idleSleepMs = 33;
+    function answerIdleSleepsLater(ci) {
+        const send = ci.sendClientMessage.bind(ci);
+        let answered = performance.now();
+        let briefRuns = 0;
+        let later = null;
+        const answer = (props) => {
+            later = null;
+            answered = performance.now();
+            send("wc-sync-sleep", props);
+        };
+        ci.sendClientMessage = (name, props, ...rest) => {
+            if (name !== "wc-sync-sleep") {
+                send(name, props, ...rest);
+                briefRuns = 0;
+                if (later) {
+                    clearTimeout(later.timer);
+                    answer(later.props);
+                }
+                return;
+            }
+            briefRuns = performance.now() - answered < briefRunMs ? briefRuns + 1 : 0;
+            if (briefRuns < idleAfterRuns || document.body.dataset.state !== "ready") {
+                answer(props);
+            } else {
+                later = { props, timer: setTimeout(() => answer(props), idleSleepMs) };
+            }
+        };
+    }
+
+    // Boots the PC of the machine type given, on the build asked for (null:
+    // the browser's own).
+    async function boot(machine, asked) {
         setState("starting", `Starting the emulated PC: ${choice.selectedOptions[0].textContent}…`);
 
         if (typeof WebAssembly !== "object") {
             fail("This browser cannot run the emulated PC: it has no WebAssembly.");
             return;
         }
+        const build = asked ?? defaultBuild();
+        if (!Object.hasOwn(builds, build)) {
+            fail(`This page has no emulator build '${build}' (build= takes ${Object.keys(builds).join(", ")}).`);
+            return;
+        }
+        if (build === "jspi" && typeof WebAssembly.Suspending !== "function") {
+            fail("This browser cannot run the emulator's build jspi: it has no WebAssembly.Suspending.");
+            return;
+        }
+        document.body.dataset.build = build;
         if (typeof emulators !== "object") {
             fail("The emulator could not be loaded (emulators/emulators.js is missing or broken).");
             return;
@@ -312,16 +457,14 @@
             if (!config) throw new Error("the bundle has no dosbox.conf");
             config.dosboxConf = config.dosboxConf.replace(/^machine=.*$/m, `machine=${machine}`);
             const updated = await emulators.bundleUpdateConfig(bundle, config);
-            // DOSBox-X's build for WebAssembly's promise integration where the
-            // browser has it: its other build, whose stack is unwound by
-            // code of its own, fails now and then as it writes to the console.
-            started = await (typeof WebAssembly.Suspending === "function"
-                ? emulators.dosboxXJspiWorker(updated) : emulators.dosboxXWorker(updated));
+            started = await builds[build](updated);
         } catch (error) {
             fail(`The emulated PC did not start (${error && error.message ? error.message : error}).`);
             return;
         }
         ci = started;
+        answerIdleSleepsLater(ci);
+        followVisibility();
         const events = ci.events();
         const limit = setTimeout(() => {
             if (document.body.dataset.state === "starting") {
@@ -330,11 +473,14 @@
         }, bootLimitSeconds * 1000);
         events.onStdout(consoleReader(() => {
             clearTimeout(limit);
-            setState("ready", "Ready: the DOS prompt waits.");
+            setState("ready", restarts === 0 ? "Ready: the DOS prompt waits."
+                : `Ready: the DOS prompt waits. (Started again after the emulated PC failed: ${restartNote}.)`);
         }));
         events.onFrameSize(showFrameSize);
         events.onFrame(drawFrame);
-        events.onExit(() => fail("The emulated PC stopped."));
+        events.onExit(() => {
+            if (!restarting) fail("The emulated PC stopped.");
+        });
         showFrameSize(ci.width(), ci.height());
     }
 
@@ -375,21 +521,27 @@
     for (const button of buttons) {
         button.addEventListener("click", () => type(button.dataset.command + "\n"));
     }
-    // Another PC is booted in a page of its own, the address naming it: the
+    // Another PC is booted in a page of its own, the address naming it (and
+    // the build, where the address named one): the
     // PC left behind goes with its page, and nothing of it (what it prints,
     // draws or throws as it ends) reaches the new one.
     choice.addEventListener("change", () => {
-        location.search = `?pc=${encodeURIComponent(choice.value)}`;
+        const address = new URLSearchParams(location.search);
+        address.set("pc", choice.value);
+        address.delete("restarts");
+        location.search = `?${address}`;
     });
+    document.addEventListener("visibilitychange", followVisibility);
     // The emulator's own failures, which it throws rather than reports.
     window.addEventListener("error", (event) => {
-        fail(`The emulated PC failed (${event.message || event.error || "an error"}).`);
+        faulted(event.message || event.error || "an error");
     });
     window.addEventListener("unhandledrejection", (event) => {
-        fail(`The emulated PC failed (${event.reason && event.reason.message ? event.reason.message : event.reason}).`);
+        faulted(event.reason && event.reason.message ? event.reason.message : event.reason);
     });
 
-    const asked = new URLSearchParams(location.search).get("pc");
+    document.body.dataset.restarts = String(restarts);
+    const asked = query.get("pc");
     if (asked && [...choice.options].some((option) => option.value === asked)) choice.value = asked;
-    boot(choice.value);
+    boot(choice.value, query.get("build"));
 })();

@@ -185,6 +185,9 @@ try {
     process.exit(1);
 }
 const emulators = global.emulators;
+// The build's sleeps kept out of the code that cannot wake from them, as on
+// the page (site/asyncify-sleeps.js): one in many starts failed without it.
+require(path.join(root, "site", "asyncify-sleeps.js")).guardSleeps(globalThis);
 emulators.pathPrefix = path.join(modules, "emulators", "dist") + "/";
 
 let console_text = "";

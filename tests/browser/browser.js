@@ -1,51 +1,34 @@
-// What the browser tests share: the page made from the build's VRES.COM and
-// served on 127.0.0.1, Debian's chromium driven by playwright-core (both
-// installed by tools/setup browser), every request to another host refused
-// and recorded, the console's errors recorded, and the expected reports read
-// from the emulated-PC tests' data (tests/emulated-pc/pc-table) and texts
-// (tests/support/vres_output.h).
+// What the browser tests and the benches share: the page made from the
+// build's VRES.COM and served on 127.0.0.1 with a recorder of the page's own
+// errors, the engines that open it (engines.js), the emulator builds that
+// each engine runs, and the expected reports, from the emulated-PC tests'
+// data (tests/emulated-pc/pc-table) and from vres_output.h through the
+// expected-runs program.
 "use strict";
 const assert = require("node:assert/strict");
 const { execFileSync, spawn } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
+const engines = require("./engines.js");
 
 const sourceDir = path.resolve(__dirname, "..", "..");
-const buildDir = path.resolve(process.env.VRES_BUILD_DIR || path.join(sourceDir, "build"));
+const { buildDir } = engines;
 const modules = path.join(buildDir, "node_modules");
 const { serve } = require(path.join(sourceDir, "site", "serve.js"));
 
 // Every wait of a test is bounded: an emulated PC that hangs fails the test.
 const bootLimitMs = 90_000;
-const stepLimitMs = 30_000;
+const stepLimitMs = engines.stepLimitMs;
 
-function playwright() {
-    try {
-        return require(path.join(modules, "playwright-core"));
-    } catch {
-        assert.fail(`playwright-core is not installed in ${modules}: run tools/setup browser first`);
-    }
-}
-
-// chromium's own binary: the wrapper on PATH (/usr/bin/chromium) is a shell
-// script that some machines make print an error; the browser it starts is
-// /usr/lib/chromium/chromium on Debian.
-function chromiumPath() {
-    const candidates = ["/usr/lib/chromium/chromium"];
-    for (const dir of (process.env.PATH || "").split(":")) {
-        if (dir) candidates.push(path.join(dir, "chromium"));
-    }
-    const found = candidates.find((file) => {
-        try {
-            fs.accessSync(file, fs.constants.X_OK);
-            return true;
-        } catch {
-            return false;
-        }
-    });
-    if (!found) assert.fail("no chromium here: run tools/setup browser first");
-    return found;
-}
+// DOSBox-X's two builds in the emulators package, as the page's build=
+// names them, that each engine runs, the page's own choice first (the one
+// it boots where the address names none): jspi needs WebAssembly's promise
+// integration (WebAssembly.Suspending), which WebKit does not have.
+const builds = {
+    chromium: ["jspi", "asyncify"],
+    firefox: ["jspi", "asyncify"],
+    webkit: ["asyncify"],
+};
 
 // A folder of the test's own in the test's build folder (the working
 // directory ctest gives it), made anew.
@@ -65,87 +48,81 @@ function makeSite(dir, program) {
     return site;
 }
 
-// Chromium makes a socket in its TMPDIR, and a socket's path holds 107
-// bytes at the most: the browser gets a short folder of its own under /tmp,
-// whatever TMPDIR is, removed when this process ends.
-let browserTemporary = null;
-function browserTemporaryFolder() {
-    if (browserTemporary === null) {
-        browserTemporary = fs.mkdtempSync("/tmp/vres-browser-");
-        process.on("exit", () => fs.rmSync(browserTemporary, { recursive: true, force: true }));
-    }
-    return browserTemporary;
-}
-
-// Starts chromium headless, without any of its own network traffic. Its
-// WebAssembly runs as its first compiler makes it (--liftoff-only), as
-// tools/dosbox-x-batch.js runs DOSBox-X under node: the optimising compiler
-// would make DOSBox-X's 8 MB again on other threads as each test boots it,
-// which the short runs of a test never win back.
-async function launchBrowser() {
-    const { chromium } = playwright();
-    return chromium.launch({
-        executablePath: chromiumPath(),
-        env: { ...process.env, TMPDIR: browserTemporaryFolder() },
-        headless: true,
-        timeout: stepLimitMs,
-        args: [
-            "--disable-background-networking",
-            "--disable-component-update",
-            "--disable-default-apps",
-            "--disable-domain-reliability",
-            "--disable-sync",
-            "--no-first-run",
-            "--js-flags=--liftoff-only",
-            "--no-pings",
-            // Where a request slipped past the refusal below, it would go to
-            // a proxy that is not there, never off the machine.
-            "--proxy-server=http://127.0.0.1:9",
-            "--proxy-bypass-list=127.0.0.1",
-        ],
-    });
-}
-
-// A page of a fresh browser context, where every request to a host other
-// than 127.0.0.1 (from the page, its scripts or its workers) is refused and
-// recorded in offsite, and the console's errors and the page's uncaught
-// exceptions in errors. With files, the page may also read local files
-// (file: addresses), which reach no host either.
-async function openPage(browser, { files = false } = {}) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, serviceWorkers: "block" });
-    const offsite = [];
-    const errors = [];
-    const refuse = (url) => {
-        let host = "";
+// The recorder that the tests' server puts first in the page: every error of
+// the page's own (an uncaught exception, a rejection nobody handled,
+// console.error, a resource the page could not load, what its
+// Content-Security-Policy blocked) is sent to the server as it happens
+// (synchronously: nothing is lost to a navigation), in every engine alike.
+// Code given as init runs after it, before the page's own.
+const recorderPath = "/.browser-test/recorder.js";
+const recordPath = "/.browser-test/error";
+function recorder(init) {
+    return `"use strict";
+(() => {
+    const send = (text) => {
         try {
-            host = new URL(url).hostname;
+            const request = new XMLHttpRequest();
+            request.open("POST", ${JSON.stringify(recordPath)}, false);
+            request.send(location.pathname + location.search + ": " + text);
         } catch {
-            // not a URL of a host at all
+            // the server is gone: the test has ended
         }
-        if (files && url.startsWith("file:///")) return false;
-        return host !== "127.0.0.1" && !url.startsWith("data:") && !url.startsWith("blob:");
     };
-    context.on("request", (request) => {
-        if (refuse(request.url())) offsite.push(request.url());
-    });
-    await context.route("**/*", (route) => {
-        if (refuse(route.request().url())) {
-            offsite.push(route.request().url());
-            return route.abort("blockedbyclient");
+    const described = (value) => value && value.stack ? value.message + " " + value.stack : String(value);
+    addEventListener("error", (event) => {
+        if (event.target !== window && event.target && event.target.tagName) {
+            send("could not load " + (event.target.src || event.target.href || event.target.tagName));
+        } else {
+            send("uncaught: " + (event.error ? described(event.error) : event.message));
         }
-        return route.continue();
+    }, true);
+    addEventListener("unhandledrejection", (event) => send("unhandled rejection: " + described(event.reason)));
+    addEventListener("securitypolicyviolation", (event) =>
+        send("refused by the page's policy: " + event.blockedURI + " (" + event.violatedDirective + ")"));
+    const error = console.error;
+    console.error = (...values) => {
+        send("console: " + values.map(described).join(" "));
+        error.apply(console, values);
+    };
+})();
+${init ? `(${init})();` : ""}
+`;
+}
+
+// Serves a folder on a free port of 127.0.0.1 as site/serve.js serves it,
+// with the recorder (and the init code given, a function) first in its
+// page, index.html; its address, and the errors that the pages recorded.
+async function serveFolder(dir, { init = null } = {}) {
+    const server = await serve(dir, 0);
+    const [files] = server.listeners("request");
+    const errors = [];
+    const script = recorder(init && init.toString());
+    server.removeAllListeners("request");
+    server.on("request", (request, response) => {
+        const url = new URL(request.url, "http://127.0.0.1");
+        if (request.method === "POST" && url.pathname === recordPath) {
+            let text = "";
+            request.on("data", (data) => { text += data; });
+            request.on("end", () => {
+                errors.push(text);
+                response.writeHead(204).end();
+            });
+            return;
+        }
+        if (url.pathname === recorderPath) {
+            response.writeHead(200, { "Content-Type": "text/javascript; charset=utf-8", "Cache-Control": "no-cache" })
+                .end(script);
+            return;
+        }
+        const html = path.join(dir, "index.html");
+        if (request.method === "GET" && ["/", "/index.html"].includes(url.pathname) && fs.existsSync(html)) {
+            const text = fs.readFileSync(html, "utf8").replace(/<head>/i, `$&<script src="${recorderPath}"></script>`);
+            response.writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-cache" }).end(text);
+            return;
+        }
+        files(request, response);
     });
-    await context.routeWebSocket(/.*/, (socket) => {
-        offsite.push(socket.url());
-        socket.close();
-    });
-    const page = await context.newPage();
-    page.setDefaultTimeout(stepLimitMs);
-    page.on("console", (message) => {
-        if (message.type() === "error") errors.push(`console: ${message.text()}`);
-    });
-    page.on("pageerror", (error) => errors.push(`uncaught: ${error.message} ${error.stack}`));
-    return { page, offsite, errors };
+    return { server, address: `http://127.0.0.1:${server.address().port}/`, errors };
 }
 
 // Starts tools/try --no-open in a process group of its own, its standard
@@ -175,17 +152,21 @@ async function startTry(stderr = "ignore") {
 }
 
 // Waits for the page's PC to be up or to have failed, within the boot's
-// limit (polled every POLLING ms where given); the state it came to.
-async function waitForBoot(page, polling = undefined) {
-    await page.waitForFunction(() => document.body.dataset.state !== "starting", null,
-        polling === undefined ? { timeout: bootLimitMs } : { timeout: bootLimitMs, polling });
-    return page.getAttribute("body", "data-state");
+// limit; the state it came to.
+async function waitForBoot(page) {
+    return page.waitFor(() => document.body.dataset.state !== "starting" && document.body.dataset.state,
+        null, "the page's PC neither started nor failed", bootLimitMs);
 }
 
-// Serves a folder on a free port of 127.0.0.1; its address.
-async function serveFolder(dir) {
-    const server = await serve(dir, 0);
-    return { server, address: `http://127.0.0.1:${server.address().port}/` };
+// The page's report count (data-count of #report): how many reports it has shown.
+const reportsSoFar = async (page) => Number(await page.attribute("#report", "data-count"));
+
+// Waits for the page to show a report after the count of reports given; the
+// report line and ERRORLEVEL it shows then.
+async function nextReport(page, before, what) {
+    await page.waitFor((count) => Number(document.getElementById("report").dataset.count) > count,
+        before, `${what}: no report`);
+    return { report: await page.text("#report"), errorlevel: await page.text("#errorlevel") };
 }
 
 // The rows of tests/emulated-pc/pc-table: EMULATOR MACHINE DISPLAYS (later
@@ -206,37 +187,40 @@ function pagePcs() {
     return pcTable().filter((row) => row.emulator === "dosbox-x");
 }
 
-// VRES's report line for a count, as tests/support/vres_output.h has it.
-function reportLine(count) {
-    const header = fs.readFileSync(path.join(sourceDir, "tests", "support", "vres_output.h"), "utf8");
-    const text = /"(Current vertical resolution \(scan lines\) is )"/.exec(header);
-    assert.ok(text, "tests/support/vres_output.h holds no report text");
-    return text[1] + count;
-}
-
-// The count that a VGA displays at power-on, before any selection.
-const powerOnCount = 400;
-
-// VRES, VRES 200, VRES 350 and VRES 400 in that order on one freshly booted
-// PC of the table: what each reports and returns. A PC whose adapter
-// displays one count reports it for every run, and a request for another
-// returns 3; one that displays the count selected reports each count asked
-// for, and the plain VRES the count of the moment.
-function expectedRuns(displays) {
-    const runs = [];
-    let current = powerOnCount;
-    for (const asked of [null, 200, 350, 400]) {
-        const command = asked === null ? "VRES" : `VRES ${asked}`;
-        if (displays === "selected") {
-            if (asked !== null) current = asked;
-            runs.push({ command, count: current, errorlevel: 0 });
-        } else {
-            const count = Number(displays);
-            assert.ok(Number.isInteger(count), `pc-table: '${displays}' is neither 'selected' nor a count`);
-            runs.push({ command, count, errorlevel: asked === null || asked === count ? 0 : 3 });
+// What vres_output.h says, as the expected-runs program prints it (built in
+// the default preset; ctest names it in VRES_EXPECTED_RUNS).
+let expected = null;
+function expectations() {
+    if (expected === null) {
+        const program = process.env.VRES_EXPECTED_RUNS ||
+            path.join(buildDir, "default", "tests", "browser", "expected-runs");
+        try {
+            expected = JSON.parse(execFileSync(program, { encoding: "utf8" }));
+        } catch (error) {
+            assert.fail(`the expected runs could not be read from ${program} ` +
+                `(built in the default preset: tools/test builds it): ${error.message}`);
         }
     }
-    return runs;
+    return expected;
+}
+
+// VRES's report line for a count.
+function reportLine(count) {
+    return expectations().report + count;
+}
+
+// VRES, VRES 200, VRES 350 and VRES 400 in that order on one freshly booted
+// PC of the table whose adapter displays DISPLAYS (pc-table's column): the
+// command typed, the count reported and the ERRORLEVEL.
+function expectedRuns(displays) {
+    const { selected, fixed } = expectations();
+    const runs = displays === "selected" ? selected : fixed[displays];
+    assert.ok(runs, `pc-table: '${displays}' is neither 'selected' nor a count of ${Object.keys(fixed).join(", ")}`);
+    return runs.map((run) => ({
+        command: run.argument === "" ? "VRES" : `VRES ${run.argument}`,
+        count: run.lines,
+        errorlevel: run.status,
+    }));
 }
 
 // The height of the frame that DOSBox-X draws for a text mode of a count:
@@ -248,6 +232,6 @@ function frameHeight(count) {
 }
 
 module.exports = {
-    sourceDir, buildDir, bootLimitMs, stepLimitMs, workFolder, makeSite, launchBrowser, openPage,
-    serveFolder, startTry, waitForBoot, pagePcs, reportLine, expectedRuns, frameHeight,
+    sourceDir, buildDir, bootLimitMs, stepLimitMs, engines, builds, workFolder, makeSite, serveFolder,
+    startTry, waitForBoot, reportsSoFar, nextReport, pagePcs, reportLine, expectedRuns, frameHeight,
 };

@@ -2,8 +2,8 @@
 // from the VGA, where VRES 350 was selected, to the EGA (its address names
 // it), whose VRES reports what the emulated-PC tests expect there, then back
 // to the VGA, whose VRES reports the count of a freshly powered-on one
-// again, not the 350 selected before. No request leaves 127.0.0.1, and the console shows
-// no error.
+// again, not the 350 selected before. No request leaves 127.0.0.1, and the
+// page records no error. In Chromium.
 //
 //   node page_choice_test.js VRES.COM
 "use strict";
@@ -15,13 +15,11 @@ const [program] = process.argv.slice(2);
 
 // Presses a button once the PC is ready; the report and ERRORLEVEL shown.
 async function press(page, command) {
-    await browser.waitForBoot(page);
-    assert.equal(await page.getAttribute("body", "data-state"), "ready", await page.textContent("#message"));
-    const before = Number(await page.getAttribute("#report", "data-count"));
+    assert.equal(await browser.waitForBoot(page), "ready", await page.text("#message"));
+    const before = await browser.reportsSoFar(page);
     await page.click(`button[data-command="${command}"]`);
-    await page.waitForFunction((count) => Number(document.getElementById("report").dataset.count) > count,
-        before, { timeout: browser.stepLimitMs });
-    return [(await page.textContent("#report")).trim(), (await page.textContent("#errorlevel")).trim()];
+    const shown = await browser.nextReport(page, before, command);
+    return [shown.report, shown.errorlevel];
 }
 
 // What the plain VRES reports first on a freshly booted PC of the table.
@@ -32,26 +30,30 @@ function firstReport(machine) {
     return [browser.reportLine(run.count), String(run.errorlevel)];
 }
 
+// Chooses a PC on the page and waits for the page of its address.
+async function choose(page, machine, search) {
+    await page.select("#pc", machine);
+    await page.waitFor((search) => location.search === search && document.getElementById("pc").value !== "",
+        search, `the page of ${search}`);
+}
+
 test("choosing another PC boots it afresh", async (t) => {
     const site = browser.makeSite(browser.workFolder("page-choice"), program);
-    const { server, address } = await browser.serveFolder(site);
+    const { server, address, errors } = await browser.serveFolder(site);
     t.after(() => server.close());
-    const chromium = await browser.launchBrowser();
+    const chromium = await browser.engines.launch("chromium");
     t.after(() => chromium.close());
-    const { page, offsite, errors } = await browser.openPage(chromium);
+    const page = await chromium.open(address);
 
-    await page.goto(address);
     assert.deepEqual(await press(page, "VRES 350"), [browser.reportLine(350), "0"]);
 
-    await page.selectOption("#pc", "ega");
-    await page.waitForURL((url) => url.search === "?pc=ega", { timeout: browser.stepLimitMs });
-    assert.equal((await page.textContent("#report")).trim(), "none yet");
+    await choose(page, "ega", "?pc=ega");
+    assert.equal(await page.text("#report"), "none yet");
     assert.deepEqual(await press(page, "VRES"), firstReport("ega"));
 
-    await page.selectOption("#pc", "svga_s3");
-    await page.waitForURL((url) => url.search === "?pc=svga_s3", { timeout: browser.stepLimitMs });
+    await choose(page, "svga_s3", "?pc=svga_s3");
     assert.deepEqual(await press(page, "VRES"), firstReport("svga_s3"));
 
-    assert.deepEqual(offsite, [], "the page asked another host than 127.0.0.1");
-    assert.deepEqual(errors, [], "the browser's console showed errors");
+    assert.deepEqual(chromium.offsite, [], "the page asked another host than 127.0.0.1");
+    assert.deepEqual(errors, [], "the page recorded errors");
 });

@@ -1,9 +1,12 @@
 // The page where its emulated PC cannot start shows a clear message, never a
-// blank page: its bundle missing, the page opened as a file (then served as
-// the message says, by python3's web server), a browser without WebAssembly. And it
-// offers the PCs of the emulated-PC tests: the DOSBox-X rows of
+// blank page, and records no error of its own: its bundle missing, the page
+// opened as a file (then served as the message says, by python3's web
+// server), a browser without WebAssembly. A fault of the running PC (an
+// error that the emulator throws, as a test throws one here) starts it again
+// once, and the status line says so; a second fault is shown. And it offers
+// the PCs of the emulated-PC tests: the DOSBox-X rows of
 // tests/emulated-pc/pc-table, no more and no fewer. No request leaves
-// 127.0.0.1.
+// 127.0.0.1. In Chromium.
 //
 //   node page_failure_test.js VRES.COM
 "use strict";
@@ -17,18 +20,20 @@ const browser = require("./browser.js");
 
 const [program] = process.argv.slice(2);
 
-// Loads the page and waits for it to settle; its state and message.
-async function load(chromium, address, prepare, options) {
-    const opened = await browser.openPage(chromium, options);
-    if (prepare) await opened.page.addInitScript(prepare);
-    await opened.page.goto(address);
-    await browser.waitForBoot(opened.page);
-    const message = opened.page.locator("#message");
-    return {
-        ...opened,
-        state: await opened.page.getAttribute("body", "data-state"),
-        message: (await message.isVisible()) ? (await message.textContent()).trim() : "",
-    };
+// Opens an address and waits for the page to settle; its state and message.
+async function load(chromium, address) {
+    const page = await chromium.open(address);
+    try {
+        const state = await browser.waitForBoot(page);
+        const message = await page.evaluate(() => {
+            const element = document.getElementById("message");
+            return element.hidden ? "" : element.textContent.trim();
+        });
+        return { state, message, buttonDisabled: await page.evaluate(
+            () => document.querySelector("button[data-command='VRES 350']").disabled) };
+    } finally {
+        await page.close();
+    }
 }
 
 // python3 -m http.server in FOLDER, on a free port of 127.0.0.1, ended
@@ -54,63 +59,100 @@ async function pythonServer(folder) {
 
 test("the page's messages where the emulated PC cannot start, and the PCs it offers", async (t) => {
     const site = browser.makeSite(browser.workFolder("page-failures"), program);
-    const chromium = await browser.launchBrowser();
+    const chromium = await browser.engines.launch("chromium");
     t.after(() => chromium.close());
 
     await t.test("it offers the DOSBox-X PCs of pc-table", async () => {
         const { server, address } = await browser.serveFolder(site);
         t.after(() => server.close());
-        const { page } = await browser.openPage(chromium);
-        await page.goto(address);
-        const offered = await page.$$eval("#pc option", (options) => options.map((option) => option.value));
+        const page = await chromium.open(address);
+        const offered = await page.evaluate(() => [...document.querySelectorAll("#pc option")].map((o) => o.value));
+        await page.close();
         assert.deepEqual([...offered].sort(), browser.pagePcs().map((pc) => pc.machine).sort());
         assert.equal(offered[0], "svga_s3", "the VGA is not the PC the page boots first");
-        await page.close();
+    });
+
+    await t.test("a fault of the running PC: started again once, then shown", async () => {
+        // Each page throws once its PC is ready, as the emulator would.
+        const faulty = await browser.serveFolder(site, { init: () => {
+            const ready = setInterval(() => {
+                if (document.body?.dataset.state !== "ready") return;
+                clearInterval(ready);
+                window.dispatchEvent(new ErrorEvent("error", { message: "RuntimeError: a test's fault" }));
+            }, 20);
+        } });
+        try {
+            const page = await chromium.open(`${faulty.address}?pc=ega`);
+            await page.waitFor(() => document.body.dataset.restarts === "1" && document.body.dataset.state === "failed",
+                null, "the PC started again and failed again", browser.bootLimitMs * 2);
+            assert.equal(await page.text("#message"), "The emulated PC failed (RuntimeError: a test's fault).");
+            const query = new URL(await page.evaluate(() => location.href)).searchParams;
+            assert.deepEqual([query.get("pc"), query.get("restarts")], ["ega", "1"]);
+            await page.close();
+        } finally {
+            faulty.server.close();
+        }
+
+        // Without the second fault: the restarted PC runs, and its status says why.
+        const { server, address } = await browser.serveFolder(site);
+        try {
+            const again = await chromium.open(`${address}?pc=ega`);
+            assert.equal(await browser.waitForBoot(again), "ready");
+            assert.equal(await again.text("#status"), "Ready: the DOS prompt waits.");
+            await again.evaluate(() => window.dispatchEvent(new ErrorEvent("error", { message: "RuntimeError: once" })));
+            await again.waitFor(() => document.body.dataset.restarts === "1" && document.body.dataset.state === "ready",
+                null, "the PC started again", browser.bootLimitMs);
+            assert.equal(await again.text("#status"),
+                "Ready: the DOS prompt waits. (Started again after the emulated PC failed: RuntimeError: once.)");
+            await again.close();
+        } finally {
+            server.close();
+        }
+        assert.deepEqual(chromium.offsite, []);
     });
 
     // A release's user has the page's folder and no tools/try: the message
     // names a server that they have, and that server runs the page.
     await t.test("the page opened as a file, then served as its message says", async () => {
-        const loaded = await load(chromium, pathToFileURL(path.join(site, "index.html")).href, null,
-            { files: true });
+        const loaded = await load(chromium, pathToFileURL(path.join(site, "index.html")).href);
         assert.equal(loaded.state, "failed");
         assert.equal(loaded.message, "This page runs its emulated PC only when a web server serves it: " +
             "opened as a file, it cannot load the PC's disk, vres.jsdos. Any static web server will do: " +
             "for example, run python3 -m http.server in the page's folder and open http://localhost:8000/ " +
             "(in a clone of VRES, tools/try serves it and opens it).");
-        assert.deepEqual(loaded.errors, []);
-        assert.deepEqual(loaded.offsite, []);
+        assert.deepEqual(chromium.offsite, []);
 
         const { address, stop } = await pythonServer(site);
         t.after(stop);
         const served = await load(chromium, address);
         assert.equal(served.state, "ready", served.message);
-        assert.deepEqual(served.errors, []);
-        assert.deepEqual(served.offsite, []);
+        assert.deepEqual(chromium.offsite, []);
     });
 
-    await t.test("a missing bundle", async () => {
-        fs.rmSync(path.join(site, "vres.jsdos"));
-        const { server, address } = await browser.serveFolder(site);
-        t.after(() => server.close());
-        const loaded = await load(chromium, address);
-        assert.equal(loaded.state, "failed");
-        assert.equal(loaded.message,
-            "The emulated PC's disk, vres.jsdos, could not be loaded (HTTP 404).");
-        assert.equal(await loaded.page.isDisabled("button[data-command='VRES 350']"), true);
-        // The one error: the browser's own line for the file it did not get.
-        assert.equal(loaded.errors.length, 1, loaded.errors.join("\n"));
-        assert.match(loaded.errors[0], /404/);
-        assert.deepEqual(loaded.offsite, []);
-    });
-
-    await t.test("a browser without WebAssembly", async () => {
-        const { server, address } = await browser.serveFolder(site);
-        t.after(() => server.close());
-        const loaded = await load(chromium, address, () => { delete globalThis.WebAssembly; });
-        assert.equal(loaded.state, "failed");
-        assert.equal(loaded.message, "This browser cannot run the emulated PC: it has no WebAssembly.");
-        assert.deepEqual(loaded.errors, []);
-        assert.deepEqual(loaded.offsite, []);
-    });
+    // Each case: a file of the page removed, or code run before the page's
+    // own; the message expected.
+    const cases = [
+        { name: "a browser without WebAssembly", init: () => { delete globalThis.WebAssembly; },
+          message: /^This browser cannot run the emulated PC: it has no WebAssembly\.$/ },
+        { name: "a missing bundle", remove: "vres.jsdos",
+          message: /^The emulated PC's disk, vres\.jsdos, could not be loaded \(HTTP 404\)\.$/ },
+    ];
+    for (const c of cases) {
+        await t.test(c.name, async () => {
+            if (c.remove) fs.rmSync(path.join(site, c.remove));
+            const { server, address, errors } = await browser.serveFolder(site, { init: c.init });
+            try {
+                const loaded = await load(chromium, address);
+                assert.equal(loaded.state, "failed");
+                assert.match(loaded.message, c.message);
+                assert.equal(loaded.buttonDisabled, true, "a button is enabled on a page whose PC did not start");
+            } finally {
+                server.close();
+            }
+            // The browser's own line for the file it did not get is the
+            // browser's: the page itself throws and logs nothing.
+            assert.deepEqual(errors, []);
+            assert.deepEqual(chromium.offsite, []);
+        });
+    }
 });

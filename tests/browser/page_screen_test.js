@@ -6,7 +6,8 @@
 // full-screen button makes it as large as the window allows, still 4:3, and
 // Esc leaves; without the Fullscreen API, it fills the window. On a phone 390
 // pixels wide, the screen takes the page's width.
-// No request leaves 127.0.0.1, and the console shows no error.
+// No request leaves 127.0.0.1, and the page records no error of its own. In
+// Chromium.
 //
 //   node page_screen_test.js VRES.COM
 "use strict";
@@ -15,17 +16,18 @@ const { test } = require("node:test");
 const browser = require("./browser.js");
 
 const [program] = process.argv.slice(2);
+const settle = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The screen's box on the page, in CSS pixels, and its canvas's own size,
 // once the canvas has followed its box (or the wait has run out).
 async function screenBox(page) {
     try {
-        await page.waitForFunction(() => {
+        await page.waitFor(() => {
             const canvas = document.getElementById("screen");
             const { width, height } = canvas.getBoundingClientRect();
             return Math.abs(canvas.width - width * devicePixelRatio) <= 1 &&
                 Math.abs(canvas.height - height * devicePixelRatio) <= 1;
-        }, null, { timeout: 5000 });
+        }, null, "the canvas in its box's device pixels", 5000);
     } catch {
         // expectFourByThree names the sizes.
     }
@@ -67,29 +69,28 @@ const reportLineExtent = (page) => page.evaluate(() => {
 
 test("the screen as a monitor shows it: 4:3 at every count, its size kept, full screen", async (t) => {
     const site = browser.makeSite(browser.workFolder("page-screen"), program);
-    const { server, address } = await browser.serveFolder(site);
+    const { server, address, errors } = await browser.serveFolder(site);
     t.after(() => server.close());
-    const chromium = await browser.launchBrowser();
+    const chromium = await browser.engines.launch("chromium");
     t.after(() => chromium.close());
 
     await t.test("on the VGA, at each count", async () => {
-        const { page, offsite, errors } = await browser.openPage(chromium);
-        await page.goto(`${address}?pc=svga_s3`);
+        const page = await chromium.open(`${address}?pc=svga_s3`);
         const first = await screenBox(page);
         expectFourByThree(first, "before the boot");
-        assert.equal(await browser.waitForBoot(page), "ready", await page.textContent("#message"));
+        assert.equal(await browser.waitForBoot(page), "ready", await page.text("#message"));
         assert.deepEqual(await screenBox(page), first, "the screen changed its size as the PC booted");
 
         for (const count of [350, 200, 400]) {
             const report = browser.reportLine(count);
-            const before = Number(await page.getAttribute("#report", "data-count"));
+            const before = Number(await page.attribute("#report", "data-count"));
             await page.click(`button[data-command="VRES ${count}"]`);
-            await page.waitForFunction((before) => Number(document.getElementById("report").dataset.count) > before,
-                before, { timeout: browser.stepLimitMs });
-            await page.waitForFunction((height) => document.getElementById("frame").textContent.endsWith(`×${height}`),
-                browser.frameHeight(count), { timeout: browser.stepLimitMs });
-            await page.waitForTimeout(500);
-            const what = `at ${count} lines (${await page.textContent("#frame")})`;
+            await page.waitFor((before) => Number(document.getElementById("report").dataset.count) > before,
+                before, `the report of VRES ${count}`);
+            await page.waitFor((height) => document.getElementById("frame").textContent.endsWith(`×${height}`),
+                browser.frameHeight(count), `the frame of ${count} lines`);
+            await settle(500);
+            const what = `at ${count} lines (${await page.text("#frame")})`;
             assert.deepEqual(await screenBox(page), first, `${what}: the screen changed its size`);
             // The report line's characters end at its length's column of
             // 80, and its glyphs lie within one of the 25 rows.
@@ -103,34 +104,34 @@ test("the screen as a monitor shows it: 4:3 at every count, its size kept, full 
         }
 
         await page.click("#full-screen");
-        await page.waitForFunction(() => document.fullscreenElement === document.getElementById("screen-box"), null,
-            { timeout: browser.stepLimitMs });
-        await page.waitForTimeout(300);
+        await page.waitFor(() => document.fullscreenElement === document.getElementById("screen-box"), null,
+            "full screen");
+        await settle(300);
         const full = await screenBox(page);
         expectFourByThree(full, "in full screen");
         const window = await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
         assert.ok(full.width > first.width && full.width <= window.width && full.height <= window.height,
             `in full screen the screen is ${full.width}×${full.height}, in a window of ${window.width}×${window.height}`);
-        await page.keyboard.press("Escape");
-        await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: browser.stepLimitMs });
-        await page.waitForTimeout(300);
+        await page.press("Escape");
+        await page.waitFor(() => document.fullscreenElement === null, null, "full screen left");
+        await settle(300);
         assert.deepEqual(await screenBox(page), first, "after full screen, the screen is not as it was");
 
-        assert.deepEqual(offsite, [], "the page asked another host than 127.0.0.1");
-        assert.deepEqual(errors, [], "the browser's console showed errors");
-        await page.context().close();
+        assert.deepEqual(chromium.offsite, [], "the page asked another host than 127.0.0.1");
+        assert.deepEqual(errors, [], "the page recorded errors of its own");
+        await page.close();
     });
 
     // A phone's engine may have no Fullscreen API for a page's element (an
     // iPhone's has none): the button fills the window with the screen.
     await t.test("on a phone 390 pixels wide, without the Fullscreen API", async () => {
-        const context = await chromium.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 });
-        const page = await context.newPage();
-        await page.addInitScript(() => {
-            delete Element.prototype.requestFullscreen;
-            delete Element.prototype.webkitRequestFullscreen;
+        const page = await chromium.open(address, {
+            viewport: { width: 390, height: 844, deviceScaleFactor: 3 },
+            init: () => {
+                delete Element.prototype.requestFullscreen;
+                delete Element.prototype.webkitRequestFullscreen;
+            },
         });
-        await page.goto(address);
         const box = await screenBox(page);
         expectFourByThree(box, "on a phone");
         assert.ok(box.width >= 370, `on a phone the screen is ${box.width} pixels wide of 390`);
@@ -140,8 +141,8 @@ test("the screen as a monitor shows it: 4:3 at every count, its size kept, full 
         expectFourByThree(filled, "the window filled");
         assert.ok(filled.width === 390 && filled.y >= 0 && filled.y + filled.height <= 844,
             `the window filled: the screen is ${filled.width}×${filled.height} at ${filled.y}`);
-        await page.keyboard.press("Escape");
+        await page.press("Escape");
         assert.deepEqual(await screenBox(page), box, "after the window filled, the screen is not as it was");
-        await context.close();
+        await page.close();
     });
 });

@@ -87,15 +87,6 @@ async function interrupt(run) {
     assert.ok(await within(5_000, () => !groupRuns(run.child.pid)), "a process that tools/try started still runs");
 }
 
-// A port of 127.0.0.1 that is free now.
-async function freePort() {
-    const server = net.createServer();
-    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-    const { port } = server.address();
-    await new Promise((resolve) => server.close(resolve));
-    return port;
-}
-
 test("tools/try serves the page until Ctrl-C, and refuses what it cannot do", async (t) => {
     await t.test("it serves the page that boots, and nothing else, until Ctrl-C", async () => {
         const run = start(["--no-open"]);
@@ -109,14 +100,11 @@ test("tools/try serves the page until Ctrl-C, and refuses what it cannot do", as
                 const response = await fetch(address + outside);
                 assert.equal(response.status, 404, `${outside} was served`);
             }
-            const chromium = await browser.launchBrowser();
+            const chromium = await browser.engines.launch("chromium");
             try {
-                const { page: tab, offsite, errors } = await browser.openPage(chromium);
-                await tab.goto(address);
-                await browser.waitForBoot(tab);
-                assert.equal(await tab.getAttribute("body", "data-state"), "ready", await tab.textContent("#message"));
-                assert.deepEqual(offsite, []);
-                assert.deepEqual(errors, []);
+                const tab = await chromium.open(address);
+                assert.equal(await browser.waitForBoot(tab), "ready", await tab.text("#message"));
+                assert.deepEqual(chromium.offsite, []);
             } finally {
                 await chromium.close();
             }
@@ -131,7 +119,7 @@ test("tools/try serves the page until Ctrl-C, and refuses what it cannot do", as
     });
 
     await t.test("--port N serves on port N, anywhere on the command line", async () => {
-        const port = await freePort();
+        const port = await browser.engines.freePort();
         const run = start(["--no-open", `--port=${port}`]);
         try {
             assert.equal(await addressOf(run), `http://127.0.0.1:${port}/`);
@@ -150,23 +138,30 @@ test("tools/try serves the page until Ctrl-C, and refuses what it cannot do", as
             `#!/bin/sh\necho "$@" >> '${noted}'\nexec sleep 600\n`, { mode: 0o755 });
         const variables = { DISPLAY: ":99", PATH: `${path.join(dir, "bin")}:${process.env.PATH}` };
 
+        // What tools/try says once it has opened a browser, or decided not to.
+        const said = (run, text) => within(10_000, () => run.err.includes(text));
         const run = start([], variables);
         try {
             const address = await addressOf(run);
+            assert.ok(await said(run, `try: opened ${address} in a browser; Ctrl-C ends it\n`), run.err);
             assert.ok(await within(10_000, () => fs.existsSync(noted)), `no browser was opened:\n${run.err}`);
             assert.equal(fs.readFileSync(noted, "utf8"), `${address}\n`);
         } finally {
             await interrupt(run);
         }
 
+        // With --no-open, tools/try says that it serves once it is past where
+        // it would open a browser; the group it started, the browser's too,
+        // has ended once Ctrl-C has ended it.
         fs.rmSync(noted, { force: true });
         const quiet = start(["--no-open"], variables);
         try {
-            await addressOf(quiet);
-            await new Promise((resolve) => setTimeout(resolve, 500));
+            const address = await addressOf(quiet);
+            assert.ok(await said(quiet, `try: serving ${address}; Ctrl-C ends it\n`), quiet.err);
         } finally {
             await interrupt(quiet);
         }
+        assert.doesNotMatch(quiet.err, /opened/, "--no-open opened a browser");
         assert.equal(fs.existsSync(noted), false, "--no-open opened a browser");
     });
 

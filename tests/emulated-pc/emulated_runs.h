@@ -72,27 +72,24 @@ inline const std::string not_386_output = not_386_text("\r\n");
 
 inline std::string report(int lines) { return report_text(std::to_string(lines), "\r\n"); }
 
-// The fixed-count runs (see fixed_count_runs) as DOS command tails.
-inline std::vector<DosCase> fixed_count_cases(int lines)
+// Expected runs as DOS command tails, PROBE.COM after each where probed.
+inline std::vector<DosCase> cases_of(const std::vector<ExpectedRun>& runs, bool probed)
 {
     std::vector<DosCase> cases;
-    for (const ExpectedRun& run : fixed_count_runs(lines)) {
-        cases.push_back(
-            {run.argument.empty() ? "" : " " + run.argument, run.status, report(run.lines), 0});
+    for (const ExpectedRun& run : runs) {
+        cases.push_back({run.argument.empty() ? "" : " " + run.argument, run.status, report(run.lines),
+                         probed ? run.lines : 0});
     }
     return cases;
 }
 
+// The fixed-count runs (see fixed_count_runs) as DOS command tails.
+inline std::vector<DosCase> fixed_count_cases(int lines) { return cases_of(fixed_count_runs(lines), false); }
+
 // VRES, VRES 200, VRES 350 and VRES 400 on a VGA whose BIOS honours the
-// selection, at 400 as at power-on: each count selected is displayed,
-// as PROBE.COM checks after each run.
-inline std::vector<DosCase> honoured_selection_cases()
-{
-    return {{"", 0, report(400), 400},
-            {" 200", 0, report(200), 200},
-            {" 350", 0, report(350), 350},
-            {" 400", 0, report(400), 400}};
-}
+// selection (see selected_count_runs): each count selected is displayed, as
+// PROBE.COM checks after each run.
+inline std::vector<DosCase> honoured_selection_cases() { return cases_of(selected_count_runs(), true); }
 
 // The number that follows a word in the probe's line, or -1.
 inline int probed(const std::string& probe, const std::string& name)

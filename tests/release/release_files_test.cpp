@@ -241,7 +241,7 @@ TEST(Release, SiteHoldsThePageWithTheBuildsVresComAndRelativePathsOnly)
         EXPECT_EQ(name.rfind(top, 0), 0u) << name;
         if (name.back() != '/') files.insert(name.substr(top.size()));
     }
-    std::set<std::string> expected = {"index.html",  "style.css",        "try.js",
+    std::set<std::string> expected = {"index.html",  "style.css",        "try.js",      "asyncify-sleeps.js",
                                       "vres.jsdos",  "VRES.COM",         "VRES.TXT",
                                       "LICENSE.TXT", "emulators/LICENSE"};
     for (const std::string& name : emulator_files()) expected.insert("emulators/" + name);

@@ -2,7 +2,8 @@
 
 // What vres prints, byte for byte, with the platform's line end (a line feed
 // on the host, CR LF under DOS), and the runs whose reports follow from one
-// displayed count: shared by the host tests and the emulated-PC tests.
+// displayed count: shared by the host tests, the emulated-PC tests and, through
+// expected_runs.cpp, the browser tests.
 
 #include <string>
 #include <vector>
@@ -41,5 +42,18 @@ inline std::vector<ExpectedRun> fixed_count_runs(int lines)
     for (const int asked : {200, 350, 400}) {
         runs.push_back({std::to_string(asked), asked == lines ? 0 : 3, lines});
     }
+    return runs;
+}
+
+// The count that a VGA displays at power-on, before any selection.
+inline constexpr int power_on_lines = 400;
+
+// VRES, VRES 200, VRES 350 and VRES 400, in that order, on a freshly booted
+// PC whose adapter displays the count selected: the plain VRES reports the
+// count of power-on, and each request reports the count asked for.
+inline std::vector<ExpectedRun> selected_count_runs()
+{
+    std::vector<ExpectedRun> runs{{"", 0, power_on_lines}};
+    for (const int asked : {200, 350, 400}) runs.push_back({std::to_string(asked), 0, asked});
     return runs;
 }

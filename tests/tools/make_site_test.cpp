@@ -74,7 +74,8 @@ TEST(MakeSite, MakesThePageInAFolderOfItsOwnAndRefusesOneThatExists)
     std::set<std::string> paths;
     for (const auto& [path, bytes] : page) paths.insert(path);
     std::set<std::string> expected = {"LICENSE.TXT", "VRES.COM",  "VRES.TXT", "emulators/LICENSE",
-                                      "index.html",  "style.css", "try.js",   "vres.jsdos"};
+                                      "index.html",  "style.css", "try.js",   "asyncify-sleeps.js",
+                                      "vres.jsdos"};
     for (const std::string& name : emulator_files()) expected.insert("emulators/" + name);
     ASSERT_EQ(paths, expected);
     // Each of the emulator's files as the stand-in holds it: its own name.

@@ -1,0 +1,130 @@
+#!/usr/bin/env node
+// Usage: bench/soak.js [--engine ENGINE] [--boots N] [--build BUILD]
+//
+// How sure the page's boot is in one browser engine: a benchmark that
+// reports figures, not a test. tools/try serves the page (it builds what it
+// needs first); one browser of the engine (tests/browser/engines.js) opens
+// the page on the VGA N times, each a boot of its own, and presses VRES 350
+// at each prompt. A boot ends with the report where the page shows the
+// report line and ERRORLEVEL that VRES 350 gives on the VGA. It prints a
+// line for each boot that did not, or that failed first, then how many first
+// boots failed (the page's state "failed" before its prompt, or its PC
+// started again by the page after a fault), how many boots ended with the
+// report, the reasons the page gave, and the seconds to the prompt.
+//   --engine ENGINE  chromium, firefox or webkit (the default: WebKitGTK,
+//                    Safari's engine)
+//   --boots N        how many boots (60 by default)
+//   --build BUILD    the emulator build asked for (?build=): jspi or
+//                    asyncify; the page's own choice by default
+// Needs what tools/setup browser installs, and the expected-runs program
+// that the default preset builds (tools/test builds it). Exit status: 0 when
+// every boot ended with the report; 1 when one did not, or the browser could
+// not start; 64 for a command line it refuses.
+"use strict";
+const path = require("node:path");
+
+const root = path.resolve(__dirname, "..");
+const browser = require(path.join(root, "tests", "browser", "browser.js"));
+const usage = require("./usage.js");
+
+const refuse = (message) => usage.refuse(__filename, message);
+
+function commandLine(args) {
+    const options = { engine: "webkit", boots: 60, build: null };
+    for (let i = 0; i < args.length; i++) {
+        const arg = args[i];
+        if (arg === "--help" || arg === "-h") {
+            usage.showHelp(__filename);
+        }
+        const name = /^--(engine|boots|build)(=|$)/.exec(arg);
+        if (!name) refuse(`no argument is taken, and no option '${arg}'`);
+        const value = name[2] === "=" ? arg.slice(name[0].length) : args[++i];
+        if (value === undefined) refuse(`--${name[1]} needs a value`);
+        if (name[1] === "boots") {
+            if (!/^[1-9][0-9]*$/.test(value)) refuse(`--boots takes a whole number from 1, not '${value}'`);
+            options.boots = Number(value);
+        } else {
+            options[name[1]] = value;
+        }
+    }
+    if (!browser.engines.names.includes(options.engine)) {
+        refuse(`--engine takes one of ${browser.engines.names.join(", ")}, not '${options.engine}'`);
+    }
+    if (options.build !== null && !browser.builds[options.engine].includes(options.build)) {
+        refuse(`--build takes one of ${browser.builds[options.engine].join(", ")} in ${options.engine}, not '${options.build}'`);
+    }
+    return options;
+}
+
+// One boot on the page given, then VRES 350: how it ended.
+async function oneBoot(page, address, expected) {
+    const start = Date.now();
+    await page.goto(address);
+    const state = await browser.waitForBoot(page);
+    const prompt = (Date.now() - start) / 1000;
+    if (state !== "ready") return { firstFailed: true, reason: await page.text("#message") };
+    // A first boot that failed, and the page started its PC again.
+    const firstFailed = await page.attribute("body", "data-restarts") !== "0";
+    const restarted = firstFailed ? { firstFailed, restart: await page.text("#status") } : {};
+    await page.click("button[data-command='VRES 350']");
+    await page.waitFor(() => document.getElementById("report").dataset.count !== "0" ||
+        document.body.dataset.state !== "ready", null, "the report of VRES 350");
+    if (await page.attribute("body", "data-state") !== "ready") {
+        return { prompt, ...restarted, reason: await page.text("#message") };
+    }
+    const shown = { report: await page.text("#report"), errorlevel: await page.text("#errorlevel") };
+    if (shown.report !== expected.report || shown.errorlevel !== expected.errorlevel) {
+        return { prompt, ...restarted, reason: `the page showed '${shown.report}', ERRORLEVEL ${shown.errorlevel}` };
+    }
+    return { prompt, ...restarted, report: true };
+}
+
+async function main() {
+    const options = commandLine(process.argv.slice(2));
+    const vga = browser.pagePcs().find((pc) => pc.machine === "svga_s3");
+    const run = browser.expectedRuns(vga.displays).find((r) => r.command === "VRES 350");
+    const expected = { report: browser.reportLine(run.count), errorlevel: String(run.errorlevel) };
+    const { address } = await browser.startTry();
+    const pageAddress = `${address}?pc=svga_s3${options.build ? `&build=${options.build}` : ""}`;
+    const opened = await browser.engines.launch(options.engine, { forTests: false });
+    const results = [];
+    let build = null;
+    try {
+        const page = await opened.open();
+        for (let i = 1; i <= options.boots; i++) {
+            let result;
+            try {
+                result = await oneBoot(page, pageAddress, expected);
+            } catch (error) {
+                result = { reason: error.message };
+            }
+            build ??= await page.attribute("body", "data-build").catch(() => null);
+            results.push(result);
+            if (result.restart) process.stdout.write(`boot ${i}: failed first, started again: ${result.restart}\n`);
+            if (!result.report) process.stdout.write(`boot ${i}: ${result.firstFailed ? "failed first: " : ""}${result.reason}\n`);
+        }
+        await page.close();
+    } finally {
+        await opened.close();
+    }
+    if (opened.offsite.length > 0) process.stdout.write(`the page asked other hosts: ${opened.offsite.join(", ")}\n`);
+
+    const ended = results.filter((result) => result.report).length;
+    const reasons = new Map();
+    for (const result of results.filter((r) => !r.report)) reasons.set(result.reason, (reasons.get(result.reason) || 0) + 1);
+    const prompts = results.filter((r) => r.prompt !== undefined).map((r) => r.prompt).sort((a, b) => a - b);
+    process.stdout.write([
+        `${options.boots} boots of the VGA in ${options.engine} (the emulator build ${build ?? "that the page does not name"}), each followed by VRES 350:`,
+        `  first boots that failed:     ${results.filter((r) => r.firstFailed).length}`,
+        `  boots that ended with the report: ${ended} of ${options.boots}`,
+        ...[...reasons].map(([reason, count]) => `  ${count} × ${reason}`),
+        prompts.length > 0 ? `  seconds to the prompt: median ${prompts[Math.floor(prompts.length / 2)].toFixed(2)}` +
+            ` (min ${prompts[0].toFixed(2)}, max ${prompts.at(-1).toFixed(2)})` : "  no prompt reached",
+    ].join("\n") + "\n");
+    return ended === options.boots && opened.offsite.length === 0;
+}
+
+main().then((passed) => process.exit(passed ? 0 : 1), (error) => {
+    process.stderr.write(`soak.js: ${error.message}\n`);
+    process.exit(1);
+});
