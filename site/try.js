@@ -368,7 +368,12 @@
     function followVisibility() {
         if (!ci) return;
         const hidden = document.visibilityState === "hidden";
-        if (hidden) ci.pause(); else ci.resume();
+        if (hidden) {
+            idleSleepsLater = false;
+            ci.pause();
+        } else {
+            ci.resume();
+        }
         document.body.dataset.paused = String(hidden);
     }
 
@@ -378,10 +383,15 @@
     // thousand round trips a second that keep a core busy. Once the PC has
     // run only briefly between its sleeps several times in a row, the page
     // answers its next sleeps after idleSleepMs (two frames of a 60 Hz screen) instead; at once again when
-    // a key goes to it, or once it runs for longer (boot, a program).
+    // a key goes to it, or once it runs for longer (boot, a program). Not
+    // after the PC has been paused: a paused and resumed PC whose idle sleeps
+    // come later runs its next command slowly now and then (in 4 of 7 tries,
+    // up to 5 s for a VRES with JSPI in Chromium), one that wakes at once
+    // does not; so a page once hidden leaves its idle PC alone.
     const briefRunMs = 3;
     const idleAfterRuns = 20;
     const idleSleepMs = 33;
+    let idleSleepsLater = true;
     function answerIdleSleepsLater(ci) {
         const send = ci.sendClientMessage.bind(ci);
         let answered = performance.now();
@@ -403,7 +413,7 @@
                 return;
             }
             briefRuns = performance.now() - answered < briefRunMs ? briefRuns + 1 : 0;
-            if (briefRuns < idleAfterRuns || document.body.dataset.state !== "ready") {
+            if (briefRuns < idleAfterRuns || !idleSleepsLater || document.body.dataset.state !== "ready") {
                 answer(props);
             } else {
                 later = { props, timer: setTimeout(() => answer(props), idleSleepMs) };
