@@ -128,6 +128,17 @@ async function serveFolder(dir, { init = null } = {}) {
 // Starts tools/try --no-open in a process group of its own, its standard
 // error as given, ended (SIGINT to its group, as Ctrl-C sends it) when this
 // process exits; the address it prints first.
+// The page made from PROGRAM in a work folder NAME, served, and chromium
+// started for it, both ended when the test T is: { address, errors, chromium }.
+async function servedInChromium(t, name, program) {
+    const site = makeSite(workFolder(name), program);
+    const { server, address, errors } = await serveFolder(site);
+    t.after(() => server.close());
+    const chromium = await engines.launch("chromium");
+    t.after(() => chromium.close());
+    return { address, errors, chromium };
+}
+
 async function startTry(stderr = "ignore") {
     const server = spawn(path.join(sourceDir, "tools", "try"), ["--no-open"],
         { detached: true, stdio: ["ignore", "pipe", stderr] });
@@ -233,5 +244,5 @@ function frameHeight(count) {
 
 module.exports = {
     sourceDir, buildDir, bootLimitMs, stepLimitMs, engines, builds, workFolder, makeSite, serveFolder,
-    startTry, waitForBoot, reportsSoFar, nextReport, pagePcs, reportLine, expectedRuns, frameHeight,
+    servedInChromium, startTry, waitForBoot, reportsSoFar, nextReport, pagePcs, reportLine, expectedRuns, frameHeight,
 };

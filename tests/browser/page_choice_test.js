@@ -38,11 +38,7 @@ async function choose(page, machine, search) {
 }
 
 test("choosing another PC boots it afresh", async (t) => {
-    const site = browser.makeSite(browser.workFolder("page-choice"), program);
-    const { server, address, errors } = await browser.serveFolder(site);
-    t.after(() => server.close());
-    const chromium = await browser.engines.launch("chromium");
-    t.after(() => chromium.close());
+    const { address, errors, chromium } = await browser.servedInChromium(t, "page-choice", program);
     const page = await chromium.open(address);
 
     assert.deepEqual(await press(page, "VRES 350"), [browser.reportLine(350), "0"]);

@@ -20,11 +20,7 @@ function showPage(page, state) {
 }
 
 test("a hidden page pauses its PC, and the keys typed meanwhile run when it is shown", async (t) => {
-    const site = browser.makeSite(browser.workFolder("hidden"), program);
-    const { server, address, errors } = await browser.serveFolder(site);
-    t.after(() => server.close());
-    const chromium = await browser.engines.launch("chromium");
-    t.after(() => chromium.close());
+    const { address, errors, chromium } = await browser.servedInChromium(t, "hidden", program);
 
     for (const build of ["jspi", "asyncify"]) {
         await t.test(`build=${build}`, async () => {

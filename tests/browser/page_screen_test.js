@@ -68,11 +68,7 @@ const reportLineExtent = (page) => page.evaluate(() => {
 });
 
 test("the screen as a monitor shows it: 4:3 at every count, its size kept, full screen", async (t) => {
-    const site = browser.makeSite(browser.workFolder("page-screen"), program);
-    const { server, address, errors } = await browser.serveFolder(site);
-    t.after(() => server.close());
-    const chromium = await browser.engines.launch("chromium");
-    t.after(() => chromium.close());
+    const { address, errors, chromium } = await browser.servedInChromium(t, "page-screen", program);
 
     await t.test("on the VGA, at each count", async () => {
         const page = await chromium.open(`${address}?pc=svga_s3`);
