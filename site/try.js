@@ -391,12 +391,17 @@
     const briefRunMs = 3;
     const idleAfterRuns = 20;
     const idleSleepMs = 33;
+    // After a key or a button, the command it starts runs at full speed:
+    // its own runs between sleeps may be brief too (VRES setting the mode
+    // again), and answered later they took seconds.
+    const awakeAfterInputMs = 1000;
     let idleSleepsLater = true;
     function answerIdleSleepsLater(ci) {
         const send = ci.sendClientMessage.bind(ci);
         let answered = performance.now();
         let briefRuns = 0;
         let later = null;
+        let awakeUntil = 0;
         const answer = (props) => {
             later = null;
             answered = performance.now();
@@ -406,6 +411,7 @@
             if (name !== "wc-sync-sleep") {
                 send(name, props, ...rest);
                 briefRuns = 0;
+                awakeUntil = performance.now() + awakeAfterInputMs;
                 if (later) {
                     clearTimeout(later.timer);
                     answer(later.props);
@@ -413,7 +419,8 @@
                 return;
             }
             briefRuns = performance.now() - answered < briefRunMs ? briefRuns + 1 : 0;
-            if (briefRuns < idleAfterRuns || !idleSleepsLater || document.body.dataset.state !== "ready") {
+            if (briefRuns < idleAfterRuns || !idleSleepsLater || performance.now() < awakeUntil ||
+                document.body.dataset.state !== "ready") {
                 answer(props);
             } else {
                 later = { props, timer: setTimeout(() => answer(props), idleSleepMs) };
