@@ -369,7 +369,6 @@
         if (!ci) return;
         const hidden = document.visibilityState === "hidden";
         if (hidden) {
-            idleSleepsLater = false;
             ci.pause();
         } else {
             ci.resume();
@@ -382,12 +381,9 @@
     // prompt it sleeps a millisecond at each look at the keyboard, a
     // thousand round trips a second that keep a core busy. Once the PC has
     // run only briefly between its sleeps several times in a row, the page
-    // answers its next sleeps after idleSleepMs (two frames of a 60 Hz screen) instead; at once again when
-    // a key goes to it, or once it runs for longer (boot, a program). Not
-    // after the PC has been paused: a paused and resumed PC whose idle sleeps
-    // come later runs its next command slowly now and then (in 4 of 7 tries,
-    // up to 5 s for a VRES with JSPI in Chromium), one that wakes at once
-    // does not; so a page once hidden leaves its idle PC alone.
+    // answers its next sleeps after idleSleepMs (two frames of a 60 Hz
+    // screen) instead; at once again when a key goes to it, for a second
+    // after it, and once it runs for longer (boot, a program).
     const briefRunMs = 3;
     const idleAfterRuns = 20;
     const idleSleepMs = 33;
@@ -395,7 +391,6 @@
     // its own runs between sleeps may be brief too (VRES setting the mode
     // again), and answered later they took seconds.
     const awakeAfterInputMs = 1000;
-    let idleSleepsLater = true;
     function answerIdleSleepsLater(ci) {
         const send = ci.sendClientMessage.bind(ci);
         let answered = performance.now();
@@ -419,7 +414,7 @@
                 return;
             }
             briefRuns = performance.now() - answered < briefRunMs ? briefRuns + 1 : 0;
-            if (briefRuns < idleAfterRuns || !idleSleepsLater || performance.now() < awakeUntil ||
+            if (briefRuns < idleAfterRuns || performance.now() < awakeUntil ||
                 document.body.dataset.state !== "ready") {
                 answer(props);
             } else {
