@@ -483,6 +483,7 @@ async function launchWebKit(proxy) {
                     }
                 },
                 press: (key) => session.actions().sendKeys(keys[key] || key).perform(),
+                screenshot: async (file) => fs.writeFileSync(file, await session.takeScreenshot(), "base64"),
                 // Hidden as a person hides a page: its window minimised
                 // (MiniBrowser opens another tab as a window of its own,
                 // which leaves this one shown).
