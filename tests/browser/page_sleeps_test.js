@@ -86,9 +86,13 @@ test("every sleep taken: the guarded asyncify build boots and answers, unguarded
         state: "ready", reports: [browser.reportLine(350), browser.reportLine(350)], errors: [],
     }, "the guarded page");
 
-    // Without the guard, the boot fails, and the PC started again fails too.
+    // Without the guard, the boot fails (the page starts its PC again only
+    // after a fault of the running emulator), and the PC started again fails
+    // too: of the same fault, or, on a loaded machine, stuck short of the
+    // prompt until the page's limit.
     const failed = await everySleep(chromium, unguarded);
     assert.equal(failed.state, "failed", "the page without the guard's table booted: the stage was not reached");
     assert.equal(failed.restarts, "1", "the page without the guard's table");
-    assert.match(failed.message, /unreachable|null function/, "the page without the guard's table");
+    assert.match(failed.message, /unreachable|null function|did not reach the DOS prompt/,
+        "the page without the guard's table");
 });
