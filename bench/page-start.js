@@ -38,6 +38,7 @@ const settleMs = 2_000;
 const sampleMs = 5_000;
 
 const refuse = (message) => usage.refuse(__filename, message);
+const { summary } = usage;
 
 function commandLine(args) {
     const engines = [];
@@ -49,10 +50,7 @@ function commandLine(args) {
             usage.showHelp(__filename);
         } else if (arg === "--engine" || arg.startsWith("--engine=")) {
             const value = arg === "--engine" ? args[++i] : arg.slice("--engine=".length);
-            if (!browser.engines.names.includes(value)) {
-                refuse(`--engine takes one of ${browser.engines.names.join(", ")}, not '${value ?? ""}'`);
-            }
-            engines.push(value);
+            engines.push(usage.oneOf(__filename, "--engine", value, browser.engines.names));
         } else if (/^[1-9][0-9]*$/.test(arg) && positional === 0) {
             runs = Number(arg);
             positional++;
@@ -167,14 +165,6 @@ async function oneRun(engine, address) {
     } finally {
         await opened.close();
     }
-}
-
-function summary(values, unit, digits = 0) {
-    const sorted = values.filter((value) => value !== undefined).sort((a, b) => a - b);
-    if (sorted.length === 0) return "none measured";
-    const median = sorted[Math.floor(sorted.length / 2)];
-    const unitText = unit ? ` ${unit}` : "";
-    return `median ${median.toFixed(digits)}${unitText} (min ${sorted[0].toFixed(digits)}, max ${sorted.at(-1).toFixed(digits)})`;
 }
 
 async function main() {

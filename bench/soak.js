@@ -47,11 +47,9 @@ function commandLine(args) {
             options[name[1]] = value;
         }
     }
-    if (!browser.engines.names.includes(options.engine)) {
-        refuse(`--engine takes one of ${browser.engines.names.join(", ")}, not '${options.engine}'`);
-    }
-    if (options.build !== null && !browser.builds[options.engine].includes(options.build)) {
-        refuse(`--build takes one of ${browser.builds[options.engine].join(", ")} in ${options.engine}, not '${options.build}'`);
+    usage.oneOf(__filename, "--engine", options.engine, browser.engines.names);
+    if (options.build !== null) {
+        usage.oneOf(__filename, `--build in ${options.engine}`, options.build, browser.builds[options.engine]);
     }
     return options;
 }
@@ -112,14 +110,13 @@ async function main() {
     const ended = results.filter((result) => result.report).length;
     const reasons = new Map();
     for (const result of results.filter((r) => !r.report)) reasons.set(result.reason, (reasons.get(result.reason) || 0) + 1);
-    const prompts = results.filter((r) => r.prompt !== undefined).map((r) => r.prompt).sort((a, b) => a - b);
+    const prompts = results.map((r) => r.prompt);
     process.stdout.write([
         `${options.boots} boots of the VGA in ${options.engine} (the emulator build ${build ?? "that the page does not name"}), each followed by VRES 350:`,
         `  first boots that failed:     ${results.filter((r) => r.firstFailed).length}`,
         `  boots that ended with the report: ${ended} of ${options.boots}`,
         ...[...reasons].map(([reason, count]) => `  ${count} × ${reason}`),
-        prompts.length > 0 ? `  seconds to the prompt: median ${prompts[Math.floor(prompts.length / 2)].toFixed(2)}` +
-            ` (min ${prompts[0].toFixed(2)}, max ${prompts.at(-1).toFixed(2)})` : "  no prompt reached",
+        `  to the prompt: ${usage.summary(prompts, "s", 2)}`,
     ].join("\n") + "\n");
     return ended === options.boots && opened.offsite.length === 0;
 }

@@ -79,10 +79,9 @@ test("the screen as a monitor shows it: 4:3 at every count, its size kept, full 
 
         for (const count of [350, 200, 400]) {
             const report = browser.reportLine(count);
-            const before = Number(await page.attribute("#report", "data-count"));
+            const before = await browser.reportsSoFar(page);
             await page.click(`button[data-command="VRES ${count}"]`);
-            await page.waitFor((before) => Number(document.getElementById("report").dataset.count) > before,
-                before, `the report of VRES ${count}`);
+            await browser.nextReport(page, before, `VRES ${count}`);
             await page.waitFor((height) => document.getElementById("frame").textContent.endsWith(`×${height}`),
                 browser.frameHeight(count), `the frame of ${count} lines`);
             await settle(500);
