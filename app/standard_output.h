@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/operations.h"
+#include "machine/operations.h"
 
 // Writes a NUL-terminated text to standard output.
 void write_text(const char* text);

@@ -4,7 +4,7 @@
 // How fast the page of tools/try starts in each browser engine, and what it
 // costs: a benchmark that reports figures, not a test. tools/try serves the
 // page (it builds what it needs first); each run starts the engine's browser
-// afresh as a person has it (tests/browser/engines.js: Chromium, Firefox,
+// afresh as a person has it (web/engines.js: Chromium, Firefox,
 // WebKitGTK), opens the page on the VGA, on the emulator build that the page
 // picks in that engine, and measures:
 //   - the time from opening the page to the DOS prompt (the page's state
@@ -31,7 +31,8 @@ const fs = require("node:fs");
 const path = require("node:path");
 
 const root = path.resolve(__dirname, "..");
-const browser = require(path.join(root, "tests", "browser", "browser.js"));
+const browser = require(path.join(root, "web", "page.js"));
+const { startTry } = require(path.join(root, "tools", "lib", "try-process.js"));
 const usage = require("./usage.js");
 const cores = "0,1";
 const settleMs = 2_000;
@@ -169,7 +170,7 @@ async function oneRun(engine, address) {
 
 async function main() {
     const { engines, runs } = commandLine(process.argv.slice(2));
-    const { address } = await browser.startTry();
+    const { address } = await startTry();
     const lines = [`the page of tools/try on the emulated VGA, ${runs} runs in each engine, pinned to cores ${cores}:`];
     for (const engine of engines) {
         const results = [];

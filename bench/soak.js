@@ -3,10 +3,10 @@
 //
 // How sure the page's boot is in one browser engine: a benchmark that
 // reports figures, not a test. tools/try serves the page (it builds what it
-// needs first); one browser of the engine (tests/browser/engines.js) opens
+// needs first); one browser of the engine (web/engines.js) opens
 // the page on the VGA N times, each a boot of its own, and presses VRES 350
-// at each prompt. A boot ends with the report where the page shows the
-// report line and ERRORLEVEL that VRES 350 gives on the VGA. It prints a
+// at each prompt. A boot ends with the report where the page shows a
+// report line of 350 and ERRORLEVEL 0, as VRES 350 gives on the VGA. It prints a
 // line for each boot that did not, or that failed first, then how many first
 // boots failed (the page's state "failed" before its prompt, or its PC
 // started again by the page after a fault), how many boots ended with the
@@ -16,15 +16,15 @@
 //   --boots N        how many boots (60 by default)
 //   --build BUILD    the emulator build asked for (?build=): jspi or
 //                    asyncify; the page's own choice by default
-// Needs what tools/setup browser installs, and the expected-runs program
-// that the default preset builds (tools/test builds it). Exit status: 0 when
+// Needs what tools/setup browser installs. Exit status: 0 when
 // every boot ended with the report; 1 when one did not, or the browser could
 // not start; 64 for a command line it refuses.
 "use strict";
 const path = require("node:path");
 
 const root = path.resolve(__dirname, "..");
-const browser = require(path.join(root, "tests", "browser", "browser.js"));
+const browser = require(path.join(root, "web", "page.js"));
+const { startTry } = require(path.join(root, "tools", "lib", "try-process.js"));
 const usage = require("./usage.js");
 
 const refuse = (message) => usage.refuse(__filename, message);
@@ -55,7 +55,7 @@ function commandLine(args) {
 }
 
 // One boot on the page given, then VRES 350: how it ended.
-async function oneBoot(page, address, expected) {
+async function oneBoot(page, address) {
     const start = Date.now();
     await page.goto(address);
     const state = await browser.waitForBoot(page);
@@ -71,7 +71,7 @@ async function oneBoot(page, address, expected) {
         return { prompt, ...restarted, reason: await page.text("#message") };
     }
     const shown = { report: await page.text("#report"), errorlevel: await page.text("#errorlevel") };
-    if (shown.report !== expected.report || shown.errorlevel !== expected.errorlevel) {
+    if (!/ 350$/.test(shown.report) || shown.errorlevel !== "0") {
         return { prompt, ...restarted, reason: `the page showed '${shown.report}', ERRORLEVEL ${shown.errorlevel}` };
     }
     return { prompt, ...restarted, report: true };
@@ -79,10 +79,7 @@ async function oneBoot(page, address, expected) {
 
 async function main() {
     const options = commandLine(process.argv.slice(2));
-    const vga = browser.pagePcs().find((pc) => pc.machine === "svga_s3");
-    const run = browser.expectedRuns(vga.displays).find((r) => r.command === "VRES 350");
-    const expected = { report: browser.reportLine(run.count), errorlevel: String(run.errorlevel) };
-    const { address } = await browser.startTry();
+    const { address } = await startTry();
     const pageAddress = `${address}?pc=svga_s3${options.build ? `&build=${options.build}` : ""}`;
     const opened = await browser.engines.launch(options.engine, { forTests: false });
     const results = [];
@@ -92,7 +89,7 @@ async function main() {
         for (let i = 1; i <= options.boots; i++) {
             let result;
             try {
-                result = await oneBoot(page, pageAddress, expected);
+                result = await oneBoot(page, pageAddress);
             } catch (error) {
                 result = { reason: error.message };
             }

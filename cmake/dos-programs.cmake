@@ -20,7 +20,7 @@ set(DOS_CODE_OPTIONS
     -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -fno-pic -fno-stack-protector -fno-threadsafe-statics
     -ffunction-sections -fdata-sections)
-# VRES_DOS_PROGRAM: platform/operations.h declares the assembly routines'
+# VRES_DOS_PROGRAM: machine/operations.h declares the assembly routines'
 # calling convention for the DOS program.
 add_compile_definitions(VRES_DOS_PROGRAM)
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${DOS_CODE_OPTIONS}>"

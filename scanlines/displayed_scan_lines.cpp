@@ -1,6 +1,6 @@
 #include "scanlines/displayed_scan_lines.h"
 
-#include "platform/operations.h"
+#include "machine/operations.h"
 #include "scanlines/bios_data_area.h"
 #include "scanlines/vga_readback.h"
 

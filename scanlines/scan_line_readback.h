@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/operations.h"
+#include "machine/operations.h"
 #include "scanlines/scan_line_count.h"
 
 // Where a reading of the scan lines came from.

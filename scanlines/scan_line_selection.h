@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/operations.h"
+#include "machine/operations.h"
 #include "scanlines/scan_line_count.h"
 
 // Asks the video BIOS for the given count (200, 350 or 400, nothing else) and

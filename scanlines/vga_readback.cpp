@@ -1,6 +1,6 @@
 #include "scanlines/vga_readback.h"
 
-#include "platform/operations.h"
+#include "machine/operations.h"
 
 void read_indexed_registers(std::uint16_t index_port, const std::uint8_t* indexes,
                             std::uint8_t* values, std::uint8_t count)

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/operations.h"
+#include "machine/operations.h"
 
 namespace {
 

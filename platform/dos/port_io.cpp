@@ -1,7 +1,7 @@
 // Port I/O on a real PC: the in and out instructions, one byte at a time, and
 // the interrupt flag that keeps an index/data register pair to ourselves.
 
-#include "platform/operations.h"
+#include "machine/operations.h"
 
 std::uint8_t read_port_byte(std::uint16_t port)
 {

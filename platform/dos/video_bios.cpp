@@ -1,7 +1,7 @@
 // The BIOS side of scan-line control on a real PC: software interrupt 0x10
 // and the BIOS data area at segment 0x0040.
 
-#include "platform/operations.h"
+#include "machine/operations.h"
 
 // video_bios_call is in video_bios_call.S.
 

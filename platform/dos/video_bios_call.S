@@ -4,7 +4,7 @@
 // the block, stores all six back into it, sets its carry word from the carry
 // flag, and returns AX (a 16-bit result: in AX, the upper half of EAX
 // undefined). Compiled code passes the block's address in EAX (the
-// declaration in platform/operations.h says regparm(3)) and expects EBX, ESI,
+// declaration in machine/operations.h says regparm(3)) and expects EBX, ESI,
 // EDI and EBP kept whole, the direction flag clear, DS and ES as they were,
 // and FS on the BIOS data area, where read_bios_data_byte reads. A video BIOS
 // may change any of them: BP, SI, DI, DS or ES, the upper halves of the

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/operations.h"
+#include "machine/operations.h"
 #include "platform/video_state.h"
 #include "scanlines/scan_line_count.h"
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "platform/operations.h"
+#include "machine/operations.h"
 
 // On the host a line feed is the line end, so the text goes out unchanged.
 void write_standard_output(const char* text, std::size_t length)

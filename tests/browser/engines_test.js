@@ -6,8 +6,9 @@
 //   node engines_test.js
 "use strict";
 const assert = require("node:assert/strict");
+const path = require("node:path");
 const { test } = require("node:test");
-const engines = require("./engines.js");
+const engines = require(path.join(__dirname, "..", "..", "web", "engines.js"));
 
 const cases = [
     { engine: "chromium", variable: "VRES_CHROMIUM", says: "chromium did not start (/bin/false)" },

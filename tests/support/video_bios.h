@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/operations.h"
+#include "machine/operations.h"
 
 inline RegisterBlock video_bios(std::uint16_t ax, std::uint16_t bx)
 {

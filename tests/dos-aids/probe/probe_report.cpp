@@ -5,7 +5,7 @@
 #include "app/decimal_conversion.h"
 #include "app/decimal_format.h"
 #include "app/standard_output.h"
-#include "platform/operations.h"
+#include "machine/operations.h"
 #include "platform/video_state.h"
 #include "scanlines/vga_readback.h"
 #include "tests/support/video_bios.h"

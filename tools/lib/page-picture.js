@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// Usage: site/picture.js [PNG]
+// Usage: tools/lib/page-picture.js [PNG]
 //
 // Makes the README's picture of the page of tools/try again: tools/try
 // serves the page (it builds what it needs first), headless chromium opens
@@ -11,17 +11,18 @@
 const fs = require("node:fs");
 const path = require("node:path");
 
-const root = path.resolve(__dirname, "..");
+const root = path.resolve(__dirname, "..", "..");
 const out = path.resolve(process.argv[2] || path.join(root, "docs", "screens", "try-page.png"));
-const browser = require(path.join(root, "tests", "browser", "browser.js"));
+const browser = require(path.join(root, "web", "page.js"));
+const { startTry } = require("./try-process.js");
 
 function fail(message) {
-    process.stderr.write(`picture.js: ${message}\n`);
+    process.stderr.write(`page-picture.js: ${message}\n`);
     process.exit(1);
 }
 
 async function main() {
-    const { address } = await browser.startTry("inherit");
+    const { address } = await startTry("inherit");
     const chromium = await browser.engines.launch("chromium", { forTests: false });
     try {
         const page = await chromium.open(`${address}?pc=svga_s3`);

@@ -34,7 +34,7 @@ const fs = require("node:fs");
 const net = require("node:net");
 const path = require("node:path");
 
-const buildDir = path.resolve(process.env.VRES_BUILD_DIR || path.join(__dirname, "..", "..", "build"));
+const buildDir = path.resolve(process.env.VRES_BUILD_DIR || path.join(__dirname, "..", "build"));
 const modules = path.join(buildDir, "node_modules");
 
 const names = ["chromium", "firefox", "webkit"];

@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// Usage: site/serve.js DIR PORT
+// Usage: web/serve.js DIR PORT
 //
 // Serves the files of the folder DIR (the page that tools/make-site makes)
 // over HTTP on 127.0.0.1 alone, on PORT (0: a free port), and prints the
@@ -89,7 +89,7 @@ function serve(dir, port) {
 function main() {
     const [dir, port, ...rest] = process.argv.slice(2);
     if (dir === undefined || port === undefined || rest.length > 0 || !/^[0-9]+$/.test(port) || Number(port) > 65535) {
-        process.stderr.write("serve.js: usage: site/serve.js DIR PORT\n");
+        process.stderr.write("serve.js: usage: web/serve.js DIR PORT\n");
         process.exit(2);
     }
     if (!fs.statSync(dir, { throwIfNoEntry: false })?.isDirectory()) {
