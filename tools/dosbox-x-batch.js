@@ -35,7 +35,7 @@ const path = require("path");
 const { parseArgs } = require("util");
 
 const root = path.join(__dirname, "..");
-const modules = path.join(path.resolve(process.env.VRES_BUILD_DIR || path.join(root, "build")), "node_modules");
+const modules = path.join(path.resolve(root, process.env.VRES_BUILD_DIR || "build"), "node_modules");
 const startMark = "=== batch start";
 const endMark = "=== batch end";
 

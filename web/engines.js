@@ -34,7 +34,8 @@ const fs = require("node:fs");
 const net = require("node:net");
 const path = require("node:path");
 
-const buildDir = path.resolve(process.env.VRES_BUILD_DIR || path.join(__dirname, "..", "build"));
+// A relative VRES_BUILD_DIR is taken in the clone's top folder, as the tools take it.
+const buildDir = path.resolve(__dirname, "..", process.env.VRES_BUILD_DIR || "build");
 const modules = path.join(buildDir, "node_modules");
 
 const names = ["chromium", "firefox", "webkit"];

@@ -28,7 +28,9 @@ struct StageInterruption {
     bool reached = false;  // the tool stopped at the stage (else it ended first)
     Finished finished{};   // its status and all it wrote
     std::chrono::steady_clock::duration taken{};  // from the signal to its end
-    std::vector<ListedProcess> left;  // what still ran, in its group or in that of the stage
+    // What still ran five seconds after the end: in its group, in that of
+    // the stage, or below the tool at the stage.
+    std::vector<ListedProcess> left;
 };
 
 // The process that said it stopped at STAGE in the file, once it has: 0
@@ -63,8 +65,10 @@ inline pid_t group_of(pid_t pid)
 // nothing else, at STAGE_FILE), and, once it has stopped there, sends SIGNAL
 // to it or to its group. Where it never reaches the stage (it fails, or
 // ends, first), no signal is sent and reached is false. What still runs in
-// the tool's group or in the stopped process's (its supervisor's child's)
-// five seconds after the end is listed and killed.
+// the tool's group or in the stopped process's (its supervisor's child's),
+// or of the processes below the tool at the stage, five seconds after the
+// end (a watchdog ends what a SIGKILL of the supervisor leaves) is listed
+// and killed.
 inline StageInterruption interrupt_at_stage(Launch launch, const std::string& stage, int signal,
                                             SignalTo to, const std::filesystem::path& stage_file)
 {
@@ -89,6 +93,8 @@ inline StageInterruption interrupt_at_stage(Launch launch, const std::string& st
     }
     result.reached = stopped != 0;
     const pid_t stage_group = stopped != 0 ? group_of(stopped) : 0;
+    const std::vector<ListedProcess> below =
+        stopped != 0 ? processes_below(tool.pid()) : std::vector<ListedProcess>{};
     const auto signalled = Clock::now();
     if (result.reached) {
         if (to == SignalTo::group) {
@@ -99,13 +105,21 @@ inline StageInterruption interrupt_at_stage(Launch launch, const std::string& st
     }
     result.finished = tool.wait();
     result.taken = Clock::now() - signalled;
+    const auto until = Clock::now() + std::chrono::seconds(5);
     for (const pid_t group : {tool.pid(), stage_group}) {
         if (group == 0) continue;
-        for (const ListedProcess& process :
-             running_in_group_at(group, Clock::now() + std::chrono::seconds(5))) {
+        for (const ListedProcess& process : running_in_group_at(group, until)) {
             result.left.push_back(process);
             kill(process.pid, SIGKILL);
         }
+    }
+    for (const ListedProcess& process : below) {
+        while (!has_ended(process.pid) && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (has_ended(process.pid)) continue;
+        result.left.push_back(process);
+        kill(process.pid, SIGKILL);
     }
     return result;
 }

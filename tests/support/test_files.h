@@ -50,10 +50,10 @@ inline std::set<std::string> names_in(const std::filesystem::path& dir)
 }
 
 // The build folder that the tools the tests run use, where the npm packages
-// are: VRES_BUILD_DIR, or build/ in the source tree (as the tools take it).
+// are: VRES_BUILD_DIR (a relative one in the source tree's top folder), or
+// build/ in the source tree, as the tools take it.
 inline std::filesystem::path tests_build_folder()
 {
     const char* given = std::getenv("VRES_BUILD_DIR");
-    return given != nullptr && *given != '\0' ? std::filesystem::absolute(given)
-                                              : std::filesystem::path(SOURCE_DIR) / "build";
+    return std::filesystem::path(SOURCE_DIR) / (given != nullptr && *given != '\0' ? given : "build");
 }

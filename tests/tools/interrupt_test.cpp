@@ -1,8 +1,9 @@
 // The emulator tools interrupted as a terminal interrupts a job (SIGINT to
-// its whole process group) or as a process manager ends one (SIGTERM to the
-// tool alone), once their emulator is up and waiting: each exits 130 (143)
-// within a few seconds, having ended every process it started and removed
-// its temporary files, and writes nothing.
+// its whole process group), as a process manager ends one (SIGTERM to the
+// tool alone), as a closed terminal does (SIGHUP) or killed (SIGKILL), once
+// their emulator is up and waiting: each exits 130 (143, 129; 137 killed)
+// within a few seconds and writes nothing; every process it started has
+// ended and its temporary files are gone within a few seconds more.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/stage_interruption.h"
 #include "tests/tools/spawned_tool.h"
 
 namespace {
@@ -96,7 +98,13 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
     EXPECT_LT(taken.count(), 5.0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
+    // A killed supervisor's watchdog ends the rest once the supervisor has
+    // gone: within a second on a machine of its own, five on a loaded one.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (const auto& process : started) {
+        while (!has_ended(process.pid) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         if (has_ended(process.pid)) continue;
         ADD_FAILURE() << process.name << " " << process.pid << " is left";
         kill(process.pid, SIGKILL);
@@ -104,6 +112,9 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
     for (const auto& process : running_in_group(pid)) {
         ADD_FAILURE() << process.name << " " << process.pid << " is left in the tool's group";
         kill(process.pid, SIGKILL);
+    }
+    while (!fs::is_empty(temporary) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     for (const auto& entry : fs::directory_iterator(temporary)) {
         ADD_FAILURE() << entry.path().filename() << " is left in TMPDIR";
@@ -113,6 +124,151 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
         for (const auto& entry : fs::directory_iterator(given / "out")) {
             ADD_FAILURE() << entry.path().filename() << " is left in the output folder";
         }
+    }
+}
+
+// The processes below a tool that a stop did not stop: all but its
+// watchdog, a child of the tool that leads a group of its own and has no
+// child, which only reads a pipe.
+std::vector<ListedProcess> running_below(pid_t tool)
+{
+    const std::vector<ListedProcess> below = processes_below(tool);
+    std::vector<ListedProcess> running;
+    for (const ListedProcess& process : below) {
+        bool parent = false;
+        for (const ListedProcess& other : below) parent = parent || other.parent == process.pid;
+        const bool watchdog = process.parent == tool && process.group == process.pid && !parent;
+        if (!watchdog && process.state != 'T' && process.state != 'Z') running.push_back(process);
+    }
+    return running;
+}
+
+// Ctrl-Z (SIGTSTP to the job's group) stops the tool and all it started,
+// while its emulator waits; fg (SIGCONT to the group) continues them, and
+// Ctrl-C then ends them.
+TEST(StoppedTool, StopsWholeAndGoesOnWhenContinued)
+{
+    const fs::path given = fs::path(WORK_DIR) / "stopped-tool";
+    const fs::path drive = given / "c";
+    fs::remove_all(given);
+    fs::create_directories(given / "tmp");
+    fs::create_directories(drive);
+    write_file(drive / "WAIT.BAT", "@ECHO OFF\r\nECHO waiting\r\nPAUSE\r\n");
+    Spawned tool(tool_process(ToolLaunch{{tool_path("dosbox-x-batch"), drive.string(), "WAIT.BAT"},
+                                         "60",
+                                         {"TMPDIR=" + (given / "tmp").string()},
+                                         given / "work",
+                                         true}));
+    ASSERT_TRUE(tool.started()) << tool.err();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool up = false;
+    while (!up && std::chrono::steady_clock::now() < give_up && !has_ended(tool.pid())) {
+        for (const auto& process : processes_below(tool.pid())) up = up || process.name == "node";
+        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(up) << "node never started; " << tool.err();
+
+    ASSERT_TRUE(tool.signal_group(SIGTSTP));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto state_of = [&] {
+        for (const ListedProcess& process : listed_processes()) {
+            if (process.pid == tool.pid()) return process.state;
+        }
+        return '?';
+    };
+    while (state_of() != 'T' && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(state_of(), 'T') << "the tool did not stop";
+    for (const ListedProcess& process : running_below(tool.pid())) {
+        ADD_FAILURE() << process.name << " " << process.pid << " ran on while the tool was stopped";
+    }
+
+    ASSERT_TRUE(tool.signal_group(SIGCONT));
+    std::vector<ListedProcess> stopped = processes_below(tool.pid());
+    while (!stopped.empty() && std::chrono::steady_clock::now() < until + std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stopped.clear();
+        for (const ListedProcess& process : processes_below(tool.pid())) {
+            if (process.state == 'T') stopped.push_back(process);
+        }
+    }
+    for (const ListedProcess& process : stopped) {
+        ADD_FAILURE() << process.name << " " << process.pid << " stayed stopped once continued";
+    }
+    const std::vector<ListedProcess> started = processes_below(tool.pid());
+    ASSERT_TRUE(tool.signal_group(SIGINT));
+    const ToolRun run = tool.wait();
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (const auto& process : started) {
+        while (!has_ended(process.pid) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (has_ended(process.pid)) continue;
+        ADD_FAILURE() << process.name << " " << process.pid << " is left";
+        kill(process.pid, SIGKILL);
+    }
+    EXPECT_TRUE(fs::is_empty(given / "tmp"));
+}
+
+// A supervisor killed with its watchdog (held at its stage watching, then
+// killed too) leaves its emulator running and its folders in TMPDIR: the
+// next tool that starts with that TMPDIR, whatever it does, ends the one and
+// removes the others.
+TEST(KilledRun, IsSweptByTheNextToolThatStarts)
+{
+    const fs::path given = fs::path(WORK_DIR) / "killed-run";
+    const fs::path drive = given / "c";
+    const fs::path temporary = given / "tmp";
+    fs::remove_all(given);
+    fs::create_directories(temporary);
+    fs::create_directories(drive);
+    write_file(drive / "WAIT.BAT", "@ECHO OFF\r\nECHO waiting\r\nPAUSE\r\n");
+    const fs::path stage = given / "stage";
+    Spawned tool(tool_process(ToolLaunch{{tool_path("dosbox-batch"), drive.string(),
+                                          (drive / "WAIT.BAT").string()},
+                                         "60",
+                                         {"TMPDIR=" + temporary.string(), "VRES_TEST_STAGE=watching",
+                                          "VRES_TEST_STAGE_FILE=" + stage.string()},
+                                         given / "work",
+                                         true}));
+    ASSERT_TRUE(tool.started()) << tool.err();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool up = false;
+    pid_t watchdog = 0;
+    while (!(up && watchdog != 0) && std::chrono::steady_clock::now() < give_up &&
+           !has_ended(tool.pid())) {
+        for (const auto& process : processes_below(tool.pid())) up = up || process.name == "dosbox";
+        watchdog = stopped_at(stage, "watching");
+        if (!(up && watchdog != 0)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(up && watchdog != 0) << "dosbox or the watchdog never came; " << tool.err();
+    const std::vector<ListedProcess> started = processes_below(tool.pid());
+    ASSERT_TRUE(tool.signal(SIGKILL));
+    ASSERT_EQ(kill(watchdog, SIGKILL), 0);
+    EXPECT_EQ(tool.wait().status, 137);
+    EXPECT_TRUE(ends_within(watchdog, std::chrono::seconds(5)));
+    std::size_t running = 0;
+    for (const auto& process : started) running += has_ended(process.pid) ? 0 : 1;
+    EXPECT_GT(running, 0U) << "nothing was left to sweep";
+    EXPECT_FALSE(fs::is_empty(temporary)) << "nothing was left to sweep";
+
+    const ToolRun next = run_tool(ToolLaunch{
+        {tool_path("run"), "--version"}, std::nullopt, {"TMPDIR=" + temporary.string()}, given / "next"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (const auto& process : started) {
+        while (!has_ended(process.pid) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (has_ended(process.pid)) continue;
+        ADD_FAILURE() << process.name << " " << process.pid << " is left";
+        kill(process.pid, SIGKILL);
+    }
+    for (const auto& entry : fs::directory_iterator(temporary)) {
+        ADD_FAILURE() << entry.path().filename() << " is left in TMPDIR";
     }
 }
 
@@ -140,7 +296,18 @@ INSTANTIATE_TEST_SUITE_P(
         // VRES itself does not wait: the signal goes as soon as DOSBox is
         // there, before it has started DOS.
         Interruption{"dosrun_dosbox_sigint", {"dosrun", "350"}, "dosbox", SIGINT, 130, 0.0},
-        Interruption{"dosrun_dosbox_sigterm", {"dosrun", "--", "200"}, "dosbox", SIGTERM, 143, 0.0}));
+        Interruption{"dosrun_dosbox_sigterm", {"dosrun", "--", "200"}, "dosbox", SIGTERM, 143, 0.0},
+        // A terminal closed, and the supervisor killed: its watchdog ends
+        // the rest.
+        Interruption{"dosbox_batch_sighup", {"dosbox-batch", "DRIVE", "DRIVE/WAIT.BAT"}, "dosbox",
+                     SIGHUP, 129, 0.5},
+        Interruption{"dosbox_batch_sigkill", {"dosbox-batch", "DRIVE", "DRIVE/WAIT.BAT"}, "dosbox",
+                     SIGKILL, 137, 0.5},
+        Interruption{"dosbox_x_batch_sigkill", {"dosbox-x-batch", "DRIVE", "WAIT.BAT"}, "node",
+                     SIGKILL, 137, 1.0},
+        Interruption{"boot_floppy_run_bochs_sigkill", {"boot-floppy-run", "--pc", "bochs", "HANG.IMG"},
+                     "bochs-bin", SIGKILL, 137, 0.5},
+        Interruption{"dosrun_dosbox_sighup", {"dosrun", "350"}, "dosbox", SIGHUP, 129, 0.0}));
 // clang-format on
 
 }  // namespace

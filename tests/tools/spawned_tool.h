@@ -30,8 +30,9 @@ inline std::string tool_path(const std::string& name)
 }
 
 // The process launch of a tool: the environment of the tests less TMPDIR and
-// the VRES_ variables (VRES_BUILD_DIR alone passes, so that every tool builds
-// where the tests were built), then the launch's own settings.
+// the VRES_ variables (VRES_BUILD_DIR passes, so that every tool builds
+// where the tests were built, and VRES_RUNS, so that the run of tools/test
+// that runs the tests ends what they leave), then the launch's own settings.
 inline Launch tool_process(const ToolLaunch& launch)
 {
     std::filesystem::remove_all(launch.work);
@@ -40,7 +41,9 @@ inline Launch tool_process(const ToolLaunch& launch)
     for (char** variable = environ; *variable != nullptr; ++variable) {
         const std::string text = *variable;
         const std::string name = text.substr(0, text.find('='));
-        if (name.starts_with("VRES_") && name != "VRES_BUILD_DIR") settings.push_back(name);
+        if (name.starts_with("VRES_") && name != "VRES_BUILD_DIR" && name != "VRES_RUNS") {
+            settings.push_back(name);
+        }
     }
     if (launch.timeout) settings.push_back("VRES_EMULATOR_TIMEOUT=" + *launch.timeout);
     settings.push_back("TMPDIR=" + launch.work.string());

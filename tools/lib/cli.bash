@@ -20,7 +20,7 @@
 # running a signal's trap while it reads a script on, can mistake the rest of
 # the script (a command substitution half read) and skip the trap itself.
 # Sourced by a tool that no other tool started, this file makes that process
-# the tool's supervisor (see "The supervisor" below), which runs main again
+# the tool's supervisor (see "The supervisor" below), which runs the tool again
 # in a child and none of the tool itself.
 #
 # Sourced, it sets the shell's options (below) and two names that the
@@ -48,6 +48,12 @@ if [ "$BASHPID" = "$$" ]; then
     [[ "$root" == /* && "$root" != "${BASH_SOURCE[0]}" ]] || root="$(cd "${BASH_SOURCE[0]%/*}/../.." && pwd)"
 fi
 declare -g root
+# A relative VRES_BUILD_DIR names a folder in the clone's top folder (the
+# tree), whatever the working folder: made absolute here, by the first tool,
+# it is handed on so to every tool and test it starts.
+if [ -n "${VRES_BUILD_DIR:-}" ] && [[ "$VRES_BUILD_DIR" != /* ]]; then
+    export VRES_BUILD_DIR="$root/$VRES_BUILD_DIR"
+fi
 
 # Prints the calling tool's header comment, without its comment signs, a
 # {PC SETTING} in a line replaced by what tools/lib/machines offers for them
@@ -241,10 +247,10 @@ emulator_time_limit() {
     printf -v "$1" '%s' "$given"
 }
 
-# Sets the variable named BUILD to the build folder: VRES_BUILD_DIR, or
-# build/ in the source tree. The presets' folders go in it (dos, default,
-# sanitize), and so do the npm packages (node_modules), the logs and the
-# locks.
+# Sets the variable named BUILD to the build folder: VRES_BUILD_DIR (one
+# relative to the tree, above), or build/ in the tree. The presets' folders
+# go in it (dos, default, sanitize), and so do the npm packages
+# (node_modules), the logs and the locks.
 #   find_build_folder BUILD
 find_build_folder() {
     if [ -n "${VRES_BUILD_DIR+set}" ]; then
@@ -256,13 +262,17 @@ find_build_folder() {
 }
 
 # find_build_folder, for a tool that writes there: makes the folder where it
-# is missing; one that cannot be written ends the tool with the status given,
-# after one line that says so and how to build elsewhere.
+# is missing. One that VRES_BUILD_DIR names and that cannot be made or
+# written is refused (64); build/ of a clone that cannot be written ends the
+# tool with the status given, after one line that says so and how to build
+# elsewhere.
 #   use_build_folder BUILD STATUS
 use_build_folder() {
     local folder
     find_build_folder folder
     if ! mkdir -p -- "$folder" 2> /dev/null || [ ! -w "$folder" ] || [ ! -x "$folder" ]; then
+        [ -z "${VRES_BUILD_DIR+set}" ] ||
+            refuse "VRES_BUILD_DIR names $folder, which cannot be made or written"
         echo "$tool: the build folder $folder cannot be written; build elsewhere with VRES_BUILD_DIR=FOLDER" >&2
         exit "$2"
     fi

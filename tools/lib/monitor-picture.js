@@ -69,7 +69,7 @@ function main() {
     const [framePath, picturePath] = process.argv.slice(2);
     if (!framePath || !picturePath) throw new Error("FRAME.png and PICTURE.png are needed");
     const root = path.resolve(__dirname, "..", "..");
-    const modules = path.join(path.resolve(process.env.VRES_BUILD_DIR || path.join(root, "build")), "node_modules");
+    const modules = path.join(path.resolve(root, process.env.VRES_BUILD_DIR || "build"), "node_modules");
     const { PNG } = require(path.join(modules, "pngjs"));
     const frame = PNG.sync.read(fs.readFileSync(framePath));
     const picture = monitorPicture(frame.data, frame.width, frame.height, 4, pictureWidth, pictureHeight);
