@@ -143,11 +143,31 @@ test("tools/try serves the page until Ctrl-C, and refuses what it cannot do", as
         const run = start([], variables);
         try {
             const address = await addressOf(run);
-            assert.ok(await said(run, `try: opened ${address} in a browser; Ctrl-C ends it\n`), run.err);
+            assert.ok(await said(run, `try: started xdg-open with ${address}; Ctrl-C ends it\n`), run.err);
             assert.ok(await within(10_000, () => fs.existsSync(noted)), `no browser was opened:\n${run.err}`);
             assert.equal(fs.readFileSync(noted, "utf8"), `${address}\n`);
         } finally {
             await interrupt(run);
+        }
+
+        // Openers that fail (xdg-open as root, say) opened nothing: the
+        // address, and why.
+        const failingBin = path.join(dir, "failing-bin");
+        fs.mkdirSync(failingBin);
+        for (const opener of ["xdg-open", "sensible-browser", "chromium"]) {
+            fs.writeFileSync(path.join(failingBin, opener),
+                "#!/bin/sh\necho 'Running as root without --no-sandbox is not supported' >&2\nexit 4\n",
+                { mode: 0o755 });
+        }
+        const failing = start([], { ...variables, PATH: `${failingBin}:${process.env.PATH}` });
+        try {
+            const address = await addressOf(failing);
+            assert.ok(await said(failing, "try: no browser opened (xdg-open failed (status 4): Running as root " +
+                "without --no-sandbox is not supported"), failing.err);
+            assert.ok(await said(failing, `): open ${address} in one; Ctrl-C ends it\n`), failing.err);
+            assert.doesNotMatch(failing.err, /opened http/);
+        } finally {
+            await interrupt(failing);
         }
 
         // With --no-open, tools/try says that it serves once it is past where
