@@ -27,6 +27,7 @@ struct Interruption {
     int signal;
     int status;
     double settle;  // seconds between the emulator's start and the signal
+    bool to_main = false;  // the signal to the tool's own bash, below its supervisor
 };
 
 // The case's name, which ctest shows as the test's.
@@ -90,7 +91,20 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
     const std::vector<ListedProcess> started = processes_below(pid);
 
     const auto signalled = std::chrono::steady_clock::now();
-    ASSERT_TRUE(c.signal == SIGINT ? tool.signal_group(SIGINT) : tool.signal(c.signal));
+    if (c.to_main) {
+        // The child of the supervisor that has children of its own (the
+        // other, its watchdog, has none).
+        pid_t main = 0;
+        for (const auto& process : started) {
+            for (const auto& other : started) {
+                if (process.parent == pid && other.parent == process.pid) main = process.pid;
+            }
+        }
+        ASSERT_NE(main, 0);
+        ASSERT_EQ(kill(main, c.signal), 0);
+    } else {
+        ASSERT_TRUE(c.signal == SIGINT ? tool.signal_group(SIGINT) : tool.signal(c.signal));
+    }
     const ToolRun run = tool.wait();
     const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - signalled;
 
@@ -307,7 +321,11 @@ INSTANTIATE_TEST_SUITE_P(
                      SIGKILL, 137, 1.0},
         Interruption{"boot_floppy_run_bochs_sigkill", {"boot-floppy-run", "--pc", "bochs", "HANG.IMG"},
                      "bochs-bin", SIGKILL, 137, 0.5},
-        Interruption{"dosrun_dosbox_sighup", {"dosrun", "350"}, "dosbox", SIGHUP, 129, 0.0}));
+        Interruption{"dosrun_dosbox_sighup", {"dosrun", "350"}, "dosbox", SIGHUP, 129, 0.0},
+        // The tool's own process ended: its supervisor ends what it started.
+        Interruption{"boot_floppy_run_qemu_sigterm_to_its_main",
+                     {"boot-floppy-run", "--pc", "qemu", "HANG.IMG"}, "qemu-system-i38", SIGTERM, 143,
+                     0.5, true}));
 // clang-format on
 
 }  // namespace
