@@ -155,7 +155,10 @@ end_run() {
     trap '' HUP INT TERM TSTP
     freeze_run
     kill_frozen 2> /dev/null
-    remove_run || { echo "$run_tool: the run's temporary folders could not all be removed" >&2; [ "$status" -ne 0 ] || status=1; }
+    if ! remove_run; then
+        echo "$run_tool: the run's temporary folders could not all be removed" >&2
+        [ "$status" -ne 0 ] || status=1
+    fi
     if [ -n "$run_watchdog" ]; then
         { kill -KILL "$run_watchdog"; wait "$run_watchdog"; } 2> /dev/null
     fi
