@@ -114,7 +114,8 @@ TEST(ChangesText, IsTheUsersPartOfEachVersionAsPlainDosText)
         std::string source = changelog;
         if (dos_line_ends) {
             source.clear();
-            for (const char c : changelog) source += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            for (const char c : changelog)
+                source += c == '\n' ? std::string("\r\n") : std::string(1, c);
         }
         const Finished run = converted("changes-text", source);
         ASSERT_EQ(run.status, 0) << run.err;
@@ -137,13 +138,15 @@ TEST(ChangesText, RefusesAChangelogThatBreaksItsFormAndWritesNothing)
         int line;
         std::string why;
     } cases[] = {
-        {"a version above Unreleased", "# Changelog\n\n## [1.0.0] - 2026-01-01\n\n## [Unreleased]\n", 3,
+        {"a version above Unreleased",
+         "# Changelog\n\n## [1.0.0] - 2026-01-01\n\n## [Unreleased]\n", 3,
          "no '## [Unreleased]' above the first version"},
         {"Unreleased twice", head + "## [Unreleased]\n", 7,
          "'## [Unreleased]' below a version or twice: it stands first"},
         {"a version without its date", head + "## [0.9.0]\n", 7,
          "a second-level heading that is neither '## [Unreleased]' nor '## [x.y.z] - YYYY-MM-DD'"},
-        {"a version twice", head + "## [1.0.0] - 2026-01-01\n", 7, "a second entry for version 1.0.0"},
+        {"a version twice", head + "## [1.0.0] - 2026-01-01\n", 7,
+         "a second entry for version 1.0.0"},
         {"a part of another name", head + "### For packagers\n", 7,
          "a third-level heading other than '### For users' and '### For developers'"},
         {"Keep a Changelog's kind right under the version", head + "### Added\n", 7,
@@ -156,8 +159,8 @@ TEST(ChangesText, RefusesAChangelogThatBreaksItsFormAndWritesNothing)
          "an entry outside '### For users' and '### For developers'"},
         {"an entry before its kind", head + "### For users\n\n- An entry.\n", 9,
          "an entry before its kind of change (#### Added, Changed, ...)"},
-        {"an entry of Unreleased outside a part", "# Changelog\n\n## [Unreleased]\n\n- An entry.\n", 5,
-         "an entry outside '### For users' and '### For developers'"},
+        {"an entry of Unreleased outside a part", "# Changelog\n\n## [Unreleased]\n\n- An entry.\n",
+         5, "an entry outside '### For users' and '### For developers'"},
         {"a heading below the fourth level", users + "##### Details\n", 11,
          "a heading below the fourth level"},
         {"a second title", users + "- An entry.\n\n# Changelog\n", 13,
@@ -166,27 +169,28 @@ TEST(ChangesText, RefusesAChangelogThatBreaksItsFormAndWritesNothing)
          "a code block, which CHANGES.TXT does not carry"},
         {"a code span left open", users + "- Type `VRES 350\n  and see.\n", 11,
          "a code span without its closing backticks"},
-        {"a character outside ASCII", users + "- 8\xC3\x97" "8 characters.\n", 11,
+        {"a character outside ASCII", users + "- 8\303\2278 characters.\n", 11,
          "a character that DOS text cannot hold (printable ASCII alone)"},
         {"a tab", users + "- A\ttab.\n", 11,
          "a character that DOS text cannot hold (printable ASCII alone)"},
         {"a word longer than a line", users + "- " + std::string(78, 'x') + "\n", 11,
          "a word or code span too long for a line of 79 characters: " + std::string(78, 'x')},
-        {"a code span longer than a line", users + "- A\n  `" + std::string(40, 'x') + " " +
-                                               std::string(40, 'y') + "`.\n", 11,
+        {"a code span longer than a line",
+         users + "- A\n  `" + std::string(40, 'x') + " " + std::string(40, 'y') + "`.\n", 11,
          "a word or code span too long for a line of 79 characters: " + std::string(40, 'x') + " " +
              std::string(40, 'y') + "."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path to = fs::path(WORK_DIR) / "changes-text-refused" / "CHANGES.TXT";
-        for (const std::vector<std::string>& destination : {std::vector<std::string>{},
-                                                            std::vector<std::string>{to.string()}}) {
+        for (const std::vector<std::string>& destination :
+             {std::vector<std::string>{}, std::vector<std::string>{to.string()}}) {
             const Finished run = converted("changes-text-refused", c.changelog, destination);
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err, (fs::path(WORK_DIR) / "changes-text-refused" / "CHANGELOG.md").string() +
-                                   ":" + std::to_string(c.line) + ": " + c.why + "\n");
+            EXPECT_EQ(run.err,
+                      (fs::path(WORK_DIR) / "changes-text-refused" / "CHANGELOG.md").string() +
+                          ":" + std::to_string(c.line) + ": " + c.why + "\n");
             EXPECT_FALSE(fs::exists(to));
         }
     }

@@ -236,13 +236,15 @@ inline ::testing::AssertionResult is_changes_text_of(const std::string& text,
         }
     }
     const Changelog changelog = read_changelog(changelog_text);
-    if (changelog.versions.empty()) return ::testing::AssertionFailure() << "no version to look for";
+    if (changelog.versions.empty())
+        return ::testing::AssertionFailure() << "no version to look for";
     // Where each version's part begins, in order; the end of the text last.
     std::vector<std::size_t> starts;
     for (const Changelog::Version& version : changelog.versions) {
         const std::string heading = "Version " + version.name + " (" + version.date + ")";
-        const std::size_t at = plain.find("\n" + heading + "\n" + std::string(heading.size(), '-') + "\n",
-                                          starts.empty() ? 0 : starts.back() + 1);
+        const std::size_t at =
+            plain.find("\n" + heading + "\n" + std::string(heading.size(), '-') + "\n",
+                       starts.empty() ? 0 : starts.back() + 1);
         if (at == std::string::npos) {
             return ::testing::AssertionFailure()
                    << "no heading '" << heading << "' underlined, after the newer versions'";

@@ -81,7 +81,8 @@ TEST(Release, ManualChangesAndLicenceAreTheSameDosTextInEveryPlace)
         if (text.source != nullptr) {
             EXPECT_EQ(plain, read_file(fs::path(SOURCE_DIR) / text.source));
         } else {
-            EXPECT_TRUE(is_changes_text_of(released, read_file(fs::path(SOURCE_DIR) / "CHANGELOG.md")));
+            EXPECT_TRUE(
+                is_changes_text_of(released, read_file(fs::path(SOURCE_DIR) / "CHANGELOG.md")));
         }
         for (const std::string& line : lines_of(plain)) {
             EXPECT_LT(line.size(), 80u) << line;

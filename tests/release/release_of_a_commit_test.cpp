@@ -237,7 +237,7 @@ TEST(ReleaseOfACommit, RefusesAVersionThatTheChangelogHasNoEntryFor)
          changelog + "\n### For packagers\n",
          broken(1, "a third-level heading other than '### For users' and '### For developers'")},
         {"an entry for users that DOS text cannot hold", version(),
-         changelog + "\n### For users\n\n#### Fixed\n\n- 8\xC3\x97" "8 characters.\n",
+         changelog + "\n### For users\n\n#### Fixed\n\n- 8\303\2278 characters.\n",
          broken(5, "a character that DOS text cannot hold (printable ASCII alone)")},
     };
     for (const auto& c : cases) {
