@@ -25,10 +25,11 @@ Finished converted(const std::string& name, const std::string& changelog,
     return run_process({.command = command});
 }
 
-// Every construct in a small changelog, with CR LF line ends as a DOS editor
-// writes them: Unreleased and the developers' parts are left out, markup
-// goes, each entry is wrapped again at 79 columns (a code span kept on one
-// line), and a version with nothing for users says so.
+// Every construct in a small changelog, with LF line ends and with CR LF as
+// a DOS editor writes them: Unreleased and the developers' parts are left
+// out, markup goes, each entry is wrapped again at 79 columns (a code span
+// kept on one line, even one that the source breaks), and a version with
+// nothing for users says so.
 TEST(ChangesText, IsTheUsersPartOfEachVersionAsPlainDosText)
 {
     std::string changelog =
@@ -52,7 +53,8 @@ TEST(ChangesText, IsTheUsersPartOfEachVersionAsPlainDosText)
         "\n"
         "- A code span, `VRES 350`, a [link](https://example.com/a), a\n"
         "  [reference][r], **strong** words and an escaped \\* star; then a\n"
-        "  command that must not break across two lines: `FIND \"VRES 1.\" VRES.COM`.\n"
+        "  command that must not break across two lines: `FIND \"VRES 1.\"\n"
+        "  VRES.COM`.\n"
         "* A star bullet, made a dash.\n"
         "  1. A numbered item under it, long enough to be wrapped again under its\n"
         "     own text.\n"

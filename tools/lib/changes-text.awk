@@ -88,6 +88,7 @@ BEGIN {
         match($0, /^ */)
         start_block(RLENGTH, marker, substr($0, RLENGTH + length(marker) + 2))
     } else if (block_open) {
+        sub(/^ +/, "")
         block_text = block_text " " $0
     } else {
         match($0, /^ */)
