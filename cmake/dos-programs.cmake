@@ -91,7 +91,23 @@ file(WRITE "${CMAKE_BINARY_DIR}/compiler-version.txt" "${compiler_version}\n")
 # cmake --install: the program, its manual, what changed in each version and
 # the licence in the layout of a FreeDOS package (BIN/, DOC/VRES/), the texts
 # as DOS text (CR LF), under the names that the release gives them.
-foreach(text VRES.TXT=docs/VRES.TXT CHANGES.TXT=CHANGELOG.md LICENSE.TXT=LICENSE)
+# CHANGES.TXT is made from CHANGELOG.md as the release makes it, by
+# tools/lib/changes-text.awk, when the DOS programs are built: a changelog
+# that breaks its form fails that build, with its line named, not the
+# configure.
+find_program(AWK awk REQUIRED)
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/install")
+set(changes_text "${CMAKE_BINARY_DIR}/install/CHANGES.TXT")
+add_custom_command(OUTPUT "${changes_text}"
+                   COMMAND "${AWK}" -f "${CMAKE_SOURCE_DIR}/tools/lib/changes-text.awk"
+                           "${CMAKE_SOURCE_DIR}/CHANGELOG.md" "${changes_text}"
+                   DEPENDS "${CMAKE_SOURCE_DIR}/tools/lib/changes-text.awk"
+                           "${CMAKE_SOURCE_DIR}/CHANGELOG.md"
+                   COMMENT "Making CHANGES.TXT from CHANGELOG.md"
+                   VERBATIM)
+add_custom_target(changes_text ALL DEPENDS "${changes_text}")
+install(FILES "${changes_text}" DESTINATION DOC/VRES)
+foreach(text VRES.TXT=docs/VRES.TXT LICENSE.TXT=LICENSE)
     string(REPLACE "=" ";" text "${text}")
     list(GET text 0 name)
     list(GET text 1 source)

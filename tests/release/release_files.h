@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -138,6 +140,144 @@ inline std::vector<std::string> lines_of(const std::string& text)
     std::vector<std::string> all;
     for (std::string line; std::getline(lines, line);) all.push_back(line);
     return all;
+}
+
+// What CHANGELOG.md says, as the tests read it: its versions, newest first,
+// and its entries (the list items at its left margin, with their
+// continuation lines), each under its version ("Unreleased" for what is not
+// released; no date then) and in the users' part or the developers'. An
+// entry's words are its plain text: code spans, links, "**" and backslash
+// escapes taken out, its spaces and line ends collapsed.
+struct Changelog {
+    struct Version {
+        std::string name;
+        std::string date;
+    };
+    struct Entry {
+        std::string version;
+        bool for_users;
+        std::string words;
+    };
+    std::vector<Version> versions;
+    std::vector<Entry> entries;
+};
+
+// A text's runs of spaces and line ends as one space, none at its ends.
+inline std::string collapsed(const std::string& text)
+{
+    std::istringstream words(text);
+    std::string joined;
+    for (std::string word; words >> word;) joined += (joined.empty() ? "" : " ") + word;
+    return joined;
+}
+
+inline std::string plain_words(const std::string& markdown)
+{
+    std::string text = std::regex_replace(markdown, std::regex(R"(\\([!-/:-@[-`{-~]))"), "$1");
+    text = std::regex_replace(text, std::regex(R"(\[([^\]]*)\](\([^)]*\)|\[[^\]]*\]))"), "$1");
+    text = std::regex_replace(text, std::regex(R"(`|\*\*)"), "");
+    return collapsed(text);
+}
+
+inline Changelog read_changelog(const std::string& markdown)
+{
+    Changelog changelog;
+    const std::regex version_heading(R"(## \[([^\]]+)\](?: - (\S+))?)");
+    std::string version;
+    bool for_users = false;
+    bool in_entry = false;
+    for (std::string line : lines_of(markdown)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::smatch heading;
+        if (std::regex_match(line, heading, version_heading)) {
+            version = heading[1];
+            if (version != "Unreleased") changelog.versions.push_back({version, heading[2]});
+            for_users = in_entry = false;
+        } else if (line.starts_with("#")) {
+            if (line.starts_with("### ")) for_users = line == "### For users";
+            in_entry = false;
+        } else if (!version.empty() && line.starts_with("- ")) {
+            changelog.entries.push_back({version, for_users, line.substr(2)});
+            in_entry = true;
+        } else if (in_entry && line.starts_with("  ")) {
+            changelog.entries.back().words += " " + line;
+        } else {
+            in_entry = false;
+        }
+    }
+    for (Changelog::Entry& entry : changelog.entries) entry.words = plain_words(entry.words);
+    return changelog;
+}
+
+// True when a text is CHANGES.TXT as a DOS user reads it, made from the
+// changelog given: DOS text, lines of at most 79 characters, no Markdown
+// (headings, code spans, links, "**"); each released version, newest first,
+// under a heading "Version x.y.z (YYYY-MM-DD)" underlined, with the entries
+// of its users' part below it and above the next version; no entry of a
+// developers' part nor of Unreleased anywhere.
+inline ::testing::AssertionResult is_changes_text_of(const std::string& text,
+                                                     const std::string& changelog_text)
+{
+    if (::testing::AssertionResult dos = is_dos_text(text); !dos) return dos;
+    std::string plain = text;
+    std::erase(plain, '\r');
+    const std::vector<std::string> lines = lines_of(plain);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.size() > 79) {
+            return ::testing::AssertionFailure()
+                   << "line " << i + 1 << " has " << line.size() << " characters: " << line;
+        }
+        if (line.starts_with("#")) return ::testing::AssertionFailure() << "a heading: " << line;
+        for (const char* markup : {"`", "**", "](", "][", "[Unreleased]"}) {
+            if (line.find(markup) != std::string::npos) {
+                return ::testing::AssertionFailure() << "Markdown's " << markup << ": " << line;
+            }
+        }
+    }
+    const Changelog changelog = read_changelog(changelog_text);
+    if (changelog.versions.empty())
+        return ::testing::AssertionFailure() << "no version to look for";
+    // Where each version's part begins, in order; the end of the text last.
+    std::vector<std::size_t> starts;
+    for (const Changelog::Version& version : changelog.versions) {
+        const std::string heading = "Version " + version.name + " (" + version.date + ")";
+        const std::size_t at =
+            plain.find("\n" + heading + "\n" + std::string(heading.size(), '-') + "\n",
+                       starts.empty() ? 0 : starts.back() + 1);
+        if (at == std::string::npos) {
+            return ::testing::AssertionFailure()
+                   << "no heading '" << heading << "' underlined, after the newer versions'";
+        }
+        if (plain.find("[" + version.name + "]") != std::string::npos) {
+            return ::testing::AssertionFailure() << "Markdown's [" << version.name << "]";
+        }
+        starts.push_back(at);
+    }
+    starts.push_back(plain.size());
+    const std::string everything = collapsed(plain);
+    for (const Changelog::Entry& entry : changelog.entries) {
+        const auto version = std::find_if(
+            changelog.versions.begin(), changelog.versions.end(),
+            [&](const Changelog::Version& released) { return released.name == entry.version; });
+        if (version == changelog.versions.end() || !entry.for_users) {
+            if (everything.find(entry.words) != std::string::npos) {
+                return ::testing::AssertionFailure()
+                       << "an entry of " << entry.version << " "
+                       << (entry.for_users ? "for users" : "for developers")
+                       << ", which is not carried: " << entry.words;
+            }
+            continue;
+        }
+        const auto index = static_cast<std::size_t>(version - changelog.versions.begin());
+        const std::string part =
+            collapsed(plain.substr(starts[index], starts[index + 1] - starts[index]));
+        if (part.find(entry.words) == std::string::npos) {
+            return ::testing::AssertionFailure()
+                   << "no entry of " << entry.version << " for users: " << entry.words;
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // One member of a zip.

@@ -55,19 +55,21 @@ TEST(Release, FloppyImageAndZipHoldTheBuildsVresComByteForByte)
                                                "::/VRES.TXT"}));
 }
 
-// The manual, what changed in each version and the licence: each the text of
-// its source file as DOS text, lines that fit an 80-column screen, the same
-// in the zip, on the floppy and in the FreeDOS package.
+// The manual, what changed in each version and the licence: the manual and
+// the licence each the text of its source file as DOS text, CHANGES.TXT the
+// users' part of CHANGELOG.md as plain DOS text (is_changes_text_of); lines
+// that fit an 80-column screen, the same in the zip, on the floppy and in the
+// FreeDOS package.
 TEST(Release, ManualChangesAndLicenceAreTheSameDosTextInEveryPlace)
 {
     ASSERT_TRUE(made(shared_release));
     const struct {
         const char* name;
-        const char* source;
+        const char* source;  // nullptr: CHANGES.TXT, made from CHANGELOG.md
         std::vector<std::string> holds;
     } texts[] = {
         {"VRES.TXT", "docs/VRES.TXT", {"VRES 350", "\r\nVersion " + version() + "\r\n"}},
-        {"CHANGES.TXT", "CHANGELOG.md", {"\r\n## [" + version() + "] - "}},
+        {"CHANGES.TXT", nullptr, {"\r\nVersion " + version() + " ("}},
         {"LICENSE.TXT", "LICENSE", {"MIT License"}},
     };
     for (const auto& text : texts) {
@@ -76,7 +78,12 @@ TEST(Release, ManualChangesAndLicenceAreTheSameDosTextInEveryPlace)
         EXPECT_TRUE(is_dos_text(released));
         std::string plain = released;
         std::erase(plain, '\r');
-        EXPECT_EQ(plain, read_file(fs::path(SOURCE_DIR) / text.source));
+        if (text.source != nullptr) {
+            EXPECT_EQ(plain, read_file(fs::path(SOURCE_DIR) / text.source));
+        } else {
+            EXPECT_TRUE(
+                is_changes_text_of(released, read_file(fs::path(SOURCE_DIR) / "CHANGELOG.md")));
+        }
         for (const std::string& line : lines_of(plain)) {
             EXPECT_LT(line.size(), 80u) << line;
         }

@@ -200,7 +200,8 @@ TEST(ReleaseOfACommit, RefusesAModifiedWorkTreeUnlessAllowed)
 
 // A VERSION that CHANGELOG.md has no entry for, a heading "## [VERSION] -
 // DATE", is refused before anything is built or made: one line that names
-// the version, status 1.
+// the version, status 1. So is a changelog that CHANGES.TXT cannot be made
+// of, with the converter's line that names where.
 TEST(ReleaseOfACommit, RefusesAVersionThatTheChangelogHasNoEntryFor)
 {
     const fs::path dir = fresh_dir("release-changelog");
@@ -208,17 +209,36 @@ TEST(ReleaseOfACommit, RefusesAVersionThatTheChangelogHasNoEntryFor)
     copy_source_files(SOURCE_DIR, tree);
     const std::string changelog = read_file(tree / "CHANGELOG.md");
     ASSERT_NE(changelog.find("\n## [" + version() + "] - "), std::string::npos);
+    const auto no_entry = [](const std::string& named) {
+        return "release: CHANGELOG.md has no entry for version " + named + " (a heading '## [" +
+               named + "] - YYYY-MM-DD'); say what changed in it first\n";
+    };
+    // The converter's line on the changelog with a text appended after an
+    // empty line, which names the text's line AT (1 for its first).
+    const auto broken = [&](std::size_t at, const std::string& why) {
+        return "release: " + (tree / "CHANGELOG.md").string() + ":" +
+               std::to_string(lines_of(changelog).size() + 1 + at) + ": " + why + "\n";
+    };
     const struct {
         const char* what;
         std::string version;
         std::string changelog;  // "": no CHANGELOG.md
+        std::string error;
     } cases[] = {
-        {"a version with no entry", "9.9.9", changelog},
-        {"the start of an entry's version", version().substr(0, version().rfind('.')), changelog},
-        {"dots that a pattern would take for any character", "1x4x0", changelog},
-        {"a heading of another level", "9.9.9", changelog + "\n### [9.9.9] - 2026-12-26\n"},
-        {"a heading without its date", "9.9.9", changelog + "\n## [9.9.9]\n"},
-        {"no changelog", version(), ""},
+        {"a version with no entry", "9.9.9", changelog, no_entry("9.9.9")},
+        {"the start of an entry's version", version().substr(0, version().rfind('.')), changelog,
+         no_entry(version().substr(0, version().rfind('.')))},
+        {"dots that a pattern would take for any character", "1x4x0", changelog, no_entry("1x4x0")},
+        {"a heading of another level", "9.9.9", changelog + "\n### [9.9.9] - 2026-12-26\n",
+         no_entry("9.9.9")},
+        {"a heading without its date", "9.9.9", changelog + "\n## [9.9.9]\n", no_entry("9.9.9")},
+        {"no changelog", version(), "", no_entry(version())},
+        {"a part that the changelog's form does not know", version(),
+         changelog + "\n### For packagers\n",
+         broken(1, "a third-level heading other than '### For users' and '### For developers'")},
+        {"an entry for users that DOS text cannot hold", version(),
+         changelog + "\n### For users\n\n#### Fixed\n\n- 8\303\2278 characters.\n",
+         broken(5, "a character that DOS text cannot hold (printable ASCII alone)")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,9 +250,7 @@ TEST(ReleaseOfACommit, RefusesAVersionThatTheChangelogHasNoEntryFor)
             release_options(dir / "dist", stand_in_emulators_dist("release-changelog-emulators")));
         EXPECT_EQ(refused.status, 1);
         EXPECT_EQ(refused.out, "");
-        EXPECT_EQ(refused.err, "release: CHANGELOG.md has no entry for version " + c.version +
-                                   " (a heading '## [" + c.version +
-                                   "] - YYYY-MM-DD'); say what changed in it first\n");
+        EXPECT_EQ(refused.err, c.error);
         EXPECT_FALSE(fs::exists(dir / "dist"));
     }
 }
