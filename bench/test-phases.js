@@ -35,6 +35,9 @@ const path = require("node:path");
 
 const root = path.resolve(__dirname, "..");
 const cores = "0,1";
+// Each clone builds in its own build/, which its runs read: a VRES_BUILD_DIR
+// of the shell would name one folder for them all.
+delete process.env.VRES_BUILD_DIR;
 
 const usage = require("./usage.js");
 const refuse = (message) => usage.refuse(__filename, message);
