@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "bochs-bin", SIGKILL, 137, 0.5},
         Interruption{"dosrun_dosbox_sighup", {"dosrun", "350"}, "dosbox", SIGHUP, 129, 0.0},
         // The tool's own process ended: its supervisor ends what it started.
-        Interruption{"boot_floppy_run_qemu_sigterm_to_its_main",
+        Interruption{"boot_floppy_run_qemu_sigterm_to_main",
                      {"boot-floppy-run", "--pc", "qemu", "HANG.IMG"}, "qemu-system-i38", SIGTERM, 143,
                      0.5, true}));
 // clang-format on
