@@ -18,6 +18,7 @@
 // EmulatedPcStart starts it, and EmulatedPc checks each table's runs.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -36,10 +37,14 @@ TEST_P(EmulatedPcStart, RunsEveryProgramOfItsTablesInOrder)
     const Start& start = GetParam();
     const std::filesystem::path file = start_runs_file(start);
     std::filesystem::create_directories(file.parent_path());
-    std::filesystem::remove(file);
     const std::vector<ProgramStep> steps = start_steps(start);
     const std::string text = run_start(start, steps);
-    write_file(file, text);
+    // Put in place whole: a start cut short (tools/test interrupted in the
+    // middle of its emulator run, in this build tree) leaves the last
+    // start's runs for its tables as they were.
+    const std::filesystem::path part = file.string() + ".part-" + std::to_string(getpid());
+    write_file(part, text);
+    std::filesystem::rename(part, file);
     const std::vector<ProgramRun> runs = marked_runs(text);
     ASSERT_EQ(runs.size(), steps.size()) << text;
     for (std::size_t i = 0; i < steps.size(); ++i) {
