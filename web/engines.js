@@ -252,6 +252,10 @@ async function windowState(page, state) {
     }
 }
 
+// Debian's chromium itself before the wrapper on PATH, a shell script that
+// some machines make print an error.
+const chromiumPath = () => program("VRES_CHROMIUM", ["chromium"], { before: ["/usr/lib/chromium/chromium"] });
+
 // Chromium and Firefox, through puppeteer-core. Options for the tests'
 // short runs: WebAssembly as each engine's first compiler makes it, as
 // tools/dosbox-x-batch.js runs DOSBox-X under node (the optimising compiler
@@ -265,9 +269,7 @@ async function launchPuppeteer(name, proxy, offsite, forTests) {
         GOOGLE_DEFAULT_CLIENT_ID: "no", GOOGLE_DEFAULT_CLIENT_SECRET: "no" };
     const options = name === "chromium" ? {
         browser: "chrome",
-        // Debian's chromium itself before the wrapper on PATH, a shell
-        // script that some machines make print an error.
-        executablePath: program("VRES_CHROMIUM", ["chromium"], { before: ["/usr/lib/chromium/chromium"] }),
+        executablePath: chromiumPath(),
         args: [
             // The tests run as root in a container, where chromium's sandbox cannot start.
             "--no-sandbox",
@@ -318,55 +320,107 @@ async function launchPuppeteer(name, proxy, offsite, forTests) {
     }
     return {
         pid: browser.process().pid,
-        // VIEWPORT (width, height, deviceScaleFactor) in place of the
-        // window's, and INIT run before each document's own code.
-        async open(address, { viewport = null, init = null } = {}) {
-            // A window of its own: a page in a tab behind another is hidden.
-            const page = await browser.newPage({ type: "window" });
-            page.setDefaultTimeout(stepLimitMs);
-            if (viewport) await page.setViewport(viewport);
-            if (init) await page.evaluateOnNewDocument(init);
-            await page.setRequestInterception(true);
-            page.on("request", (request) => {
-                // Refused by the proxy, where it fails at once (an abort here
-                // leaves a worker's fetch unsettled in chromium).
-                if (offsiteAddress(request.url())) offsite.push(request.url());
-                request.continue().catch(() => {});
-            });
-            if (address) await page.goto(address);
-            let cover = null;
-            return {
-                ...commonPage((fn, arg) => page.evaluate(fn, arg)),
-                goto: (url) => page.goto(url),
-                click: (selector) => page.click(selector),
-                select: (selector, value) => page.select(selector, value),
-                type: (text) => page.keyboard.type(text, { delay: 25 }),
-                press: (key) => page.keyboard.press(key),
-                screenshot: (file) => page.screenshot({ path: file, type: "png" }),
-                // Hidden as a person hides a page: its window minimised in
-                // chromium, another tab in front of it in firefox (whose
-                // driver minimises no window).
-                async hide() {
-                    if (name === "chromium") {
-                        await windowState(page, "minimized");
-                    } else {
-                        await page.bringToFront();
-                        cover = await browser.newPage();
-                    }
-                },
-                async show() {
-                    if (name === "chromium") {
-                        await windowState(page, "normal");
-                    } else {
-                        await page.bringToFront();
-                        await cover.close();
-                        cover = null;
-                    }
-                },
-                close: () => page.close(),
-            };
-        },
+        endpoint: browser.wsEndpoint(),
+        open: puppeteerPages(name, browser, offsite),
         close: () => browser.close(),
+    };
+}
+
+// The open() of a browser driven through puppeteer-core, whose windows
+// WINDOWS (the browser, or a context of it) opens.
+function puppeteerPages(name, windows, offsite) {
+    // VIEWPORT (width, height, deviceScaleFactor) in place of the window's,
+    // and INIT run before each document's own code.
+    return async function open(address, { viewport = null, init = null } = {}) {
+        // A window of its own: a page in a tab behind another is hidden.
+        const page = await windows.newPage({ type: "window" });
+        page.setDefaultTimeout(stepLimitMs);
+        if (viewport) await page.setViewport(viewport);
+        if (init) await page.evaluateOnNewDocument(init);
+        await page.setRequestInterception(true);
+        page.on("request", (request) => {
+            // Refused by the proxy, where it fails at once (an abort here
+            // leaves a worker's fetch unsettled in chromium).
+            if (offsiteAddress(request.url())) offsite.push(request.url());
+            request.continue().catch(() => {});
+        });
+        if (address) await page.goto(address);
+        let cover = null;
+        return {
+            ...commonPage((fn, arg) => page.evaluate(fn, arg)),
+            goto: (url) => page.goto(url),
+            click: (selector) => page.click(selector),
+            select: (selector, value) => page.select(selector, value),
+            type: (text) => page.keyboard.type(text, { delay: 25 }),
+            press: (key) => page.keyboard.press(key),
+            screenshot: (file) => page.screenshot({ path: file, type: "png" }),
+            // Hidden as a person hides a page: its window minimised in
+            // chromium, another tab in front of it in firefox (whose
+            // driver minimises no window).
+            async hide() {
+                if (name === "chromium") {
+                    await windowState(page, "minimized");
+                } else {
+                    await page.bringToFront();
+                    cover = await windows.newPage();
+                }
+            },
+            async show() {
+                if (name === "chromium") {
+                    await windowState(page, "normal");
+                } else {
+                    await page.bringToFront();
+                    await cover.close();
+                    cover = null;
+                }
+            },
+            close: () => page.close(),
+        };
+    };
+}
+
+// The chromium that the browser tests share, where a test runs under the
+// ctest fixture that starts it (tests/browser/shared_fixture.js): the folder
+// that VRES_BROWSER_SHARED names holds chromium.json, { endpoint,
+// executablePath, pid }. A test connects to it, opens its pages in a
+// browser context of its own (cookies, storage and cache of its own),
+// marked in the folder's contexts/ with the test's pid, so that the
+// fixture's host ends the context of a test that ends without closing it;
+// close() ends the context and leaves the browser running. Null where
+// there is none, or where the test asks for another chromium
+// (VRES_CHROMIUM) than the shared one is.
+async function connectShared(offsite) {
+    const dir = process.env.VRES_BROWSER_SHARED;
+    if (!dir) return null;
+    let shared;
+    try {
+        shared = JSON.parse(fs.readFileSync(path.join(dir, "chromium.json"), "utf8"));
+    } catch {
+        return null;
+    }
+    if (shared.executablePath !== chromiumPath()) return null;
+    const puppeteer = nodeModule("puppeteer-core");
+    let browser;
+    try {
+        browser = await puppeteer.connect({ browserWSEndpoint: shared.endpoint, protocolTimeout: 120_000,
+            defaultViewport: { width: 1280, height: 900 } });
+    } catch (error) {
+        assert.fail(`the shared chromium (${shared.pid}, ${path.join(dir, "chromium.json")}) cannot be reached: ${error.message}`);
+    }
+    const context = await browser.createBrowserContext();
+    const mark = path.join(dir, "contexts", `${process.pid}-${context.id}`);
+    fs.writeFileSync(mark, "");
+    return {
+        pid: shared.pid,
+        open: puppeteerPages("chromium", context, offsite),
+        async close() {
+            try {
+                await context.close();
+            } finally {
+                fs.rmSync(mark, { force: true });
+                await browser.disconnect();
+            }
+        },
     };
 }
 
@@ -525,7 +579,8 @@ async function launch(engine, { forTests = true } = {}) {
     const proxy = await refusingProxy(engine === "webkit" ? offsite : []);
     let browser;
     try {
-        browser = engine === "webkit" ? await launchWebKit(proxy) : await launchPuppeteer(engine, proxy, offsite, forTests);
+        browser = (forTests && engine === "chromium" && await connectShared(offsite)) ||
+            (engine === "webkit" ? await launchWebKit(proxy) : await launchPuppeteer(engine, proxy, offsite, forTests));
     } catch (error) {
         proxy.close();
         throw error;
@@ -544,4 +599,4 @@ async function launch(engine, { forTests = true } = {}) {
     };
 }
 
-module.exports = { buildDir, names, launch, stepLimitMs, freePort };
+module.exports = { buildDir, names, launch, stepLimitMs, freePort, chromiumPath };
