@@ -39,7 +39,7 @@ const modules = path.join(buildDir, "node_modules");
 
 const names = ["chromium", "firefox", "webkit"];
 const stepLimitMs = 30_000;
-// How often a wait looks again at the page.
+// How often a wait polls the page.
 const pollMs = 25;
 
 function nodeModule(name) {
@@ -212,9 +212,32 @@ async function freePort() {
 // that take code as text.
 const call = (fn, arg) => `(${fn})(${JSON.stringify(arg === undefined ? null : arg)})`;
 
+// How long one look of a wait polls in the page itself, where the engine
+// can: one round trip to the browser for each look, not for each poll.
+const lookMs = 2000;
+
+// An expression whose value is FN(ARG) once that holds in the page, or
+// what it is after MS: polled there, every pollMs.
+const polledInPage = (fn, arg, ms) => `(async () => {
+    const until = Date.now() + ${ms};
+    for (;;) {
+        const value = await ${call(fn, arg)};
+        if (value || Date.now() >= until) return value;
+        await new Promise((resolve) => setTimeout(resolve, ${pollMs}));
+    }
+})()`;
+
 // What every engine's page offers, given the engine's evaluate (FN, ARG →
-// the value FN(ARG) in the page).
-function commonPage(evaluate) {
+// the value FN(ARG) in the page) and, where it has one, its evaluation of
+// an expression whose value may be a promise (waited for).
+function commonPage(evaluate, evaluateExpression = null) {
+    const look = evaluateExpression
+        ? (fn, arg, ms) => evaluateExpression(polledInPage(fn, arg, ms))
+        : async (fn, arg) => {
+            const value = await evaluate(fn, arg);
+            if (!value) await new Promise((resolve) => setTimeout(resolve, pollMs));
+            return value;
+        };
     return {
         evaluate,
         // Waits until FN(ARG) holds in the page (a navigation meanwhile is
@@ -224,15 +247,15 @@ function commonPage(evaluate) {
             let last = null;
             for (;;) {
                 try {
-                    const value = await evaluate(fn, arg);
+                    const value = await look(fn, arg, Math.max(0, Math.min(lookMs, end - Date.now())));
                     if (value) return value;
                 } catch (error) {
                     last = error;
+                    await new Promise((resolve) => setTimeout(resolve, pollMs));
                 }
                 if (Date.now() > end) {
                     assert.fail(`${what}: not within ${limitMs / 1000} s${last ? ` (${last.message})` : ""}`);
                 }
-                await new Promise((resolve) => setTimeout(resolve, pollMs));
             }
         },
         text: (selector) => evaluate((s) => document.querySelector(s).textContent.trim(), selector),
@@ -347,7 +370,7 @@ function puppeteerPages(name, windows, offsite) {
         if (address) await page.goto(address);
         let cover = null;
         return {
-            ...commonPage((fn, arg) => page.evaluate(fn, arg)),
+            ...commonPage((fn, arg) => page.evaluate(fn, arg), (expression) => page.evaluate(expression)),
             goto: (url) => page.goto(url),
             click: (selector) => page.click(selector),
             select: (selector, value) => page.select(selector, value),
