@@ -9,7 +9,10 @@
 // on the keyboard does what its button does. On the first PC the page is
 // hidden (another tab in front, or its window minimised) and shown again,
 // and a button answers after it; that PC boots first, alone. No request leaves 127.0.0.1, and the page
-// records no error. First, that the guard holds in this engine: a page that
+// records no error. Then the page's files (tools/lib/site-files,
+// tools/lib/emulator-files) are held to what it asked for and links: none
+// of those is missing, and where the engine runs every build of
+// site/builds.js, none is there that the page neither loads nor links. First, that the guard holds in this engine: a page that
 // asks other hosts (from itself and from a worker, over http and https) is
 // refused, every request recorded, and its errors are recorded.
 //
