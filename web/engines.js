@@ -24,8 +24,8 @@
 // A browser test under the label's fixture (tests/browser/shared_fixture.js,
 // VRES_BROWSER_SHARED) connects to the chromium that the fixture started,
 // in a browser context of its own, rather than starting one: see
-// connectShared. Firefox allows one automation session at a time, and
-// WebKitGTK's driver one page: each test starts its own of those.
+// connectShared. Firefox and WebKitGTK, which one test each drives, are
+// started by that test.
 //
 // What a test does with a page, the same in each engine:
 //   const browser = await engines.launch("firefox");
