@@ -49,7 +49,7 @@ function commandLine(args) {
     }
     usage.oneOf(__filename, "--engine", options.engine, browser.engines.names);
     if (options.build !== null) {
-        usage.oneOf(__filename, `--build in ${options.engine}`, options.build, browser.builds[options.engine]);
+        usage.oneOf(__filename, "--build", options.build, browser.builds);
     }
     return options;
 }
@@ -86,6 +86,10 @@ async function main() {
     let build = null;
     try {
         const page = await opened.open();
+        if (options.build !== null && !(await browser.buildsIn(page)).includes(options.build)) {
+            await opened.close();
+            refuse(`${options.engine} does not run the build ${options.build}`);
+        }
         for (let i = 1; i <= options.boots; i++) {
             let result;
             try {

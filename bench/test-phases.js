@@ -14,21 +14,35 @@
 // tools/setup installs should be there first (run tools/test once): a run
 // that installs them measures the install.
 //
-// With --labels, it measures the processor time (user and system, of ctest
-// and every process below it that it waited for) of the tests of each label
-// (ctest -L, three at once for each of the two cores, as tools/test runs
-// them), for each COMMIT (HEAD by default; several are compared side by
-// side): each commit is cloned and built once (tools/test -N), then the runs
-// take the commits in turn, so that a change in the machine's load falls on
-// all alike. It prints each run's seconds for each commit and label, then
-// the medians, with the labels' sum.
+// With --labels, it measures the processor time (user and system) of every
+// process that the tests of each label start (ctest -L, three at once for
+// each of the two cores, as tools/test runs them), for each COMMIT (HEAD by
+// default; several are compared side by side): each commit is cloned and
+// built once (tools/test -N), then the runs take the commits in turn, so
+// that a change in the machine's load falls on all alike. The label `whole`
+// stands for the whole test command, tools/test, run in the built clone
+// (both presets' tests, and what tools/test checks before them). It prints
+// each run's seconds for each commit and label, then the medians, with the
+// labels' sum (without `whole`), and the ratios of each commit's medians to
+// the first commit's.
+//
+// Every process counts, those that the tests leave to others or that are
+// reparented (a browser's own processes) too: each label's run is put in a
+// cgroup of its own, cgroup v2 (cpu.stat's usage_usec) or, where the
+// machine has only the first version, cpuacct's (cpuacct.usage). Where the
+// benchmark cannot make one (no cgroup file system, or no right to make a
+// group and move a process into it: run it as root), it counts what the
+// test command waited for (bash's times), which misses a browser's
+// processes and whatever is reparented. The first line says which. A
+// process still in the group a minute after its run has ended is killed and
+// named.
 //
 // Exit status: 0 when every run passed; 1 when one failed (its output is
 // kept and named); 64 for a command line it refuses; 130 (143) when
 // interrupted by SIGINT (SIGTERM), which ends the run under way and removes
 // its clone.
 "use strict";
-const { spawn, execFileSync } = require("node:child_process");
+const { spawn, spawnSync, execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
@@ -139,22 +153,108 @@ function run(output) {
     });
 }
 
+// How the processor time of a command and of all that it starts is counted:
+// { name, group(id) → the folder of a new group, or null where none can be
+// made }. A group is a child of this process's own (/proc/self/cgroup).
+function cgroupAccounting() {
+    const mounts = fs.readFileSync("/proc/self/mounts", "utf8").split("\n").map((line) => line.split(" "));
+    const own = fs.readFileSync("/proc/self/cgroup", "utf8").split("\n").map((line) => line.split(":"));
+    const kinds = [
+        { name: "cgroup v2", mount: mounts.find((m) => m[2] === "cgroup2"), path: own.find((c) => c[0] === "0"),
+          usage: (dir) => Number(/^usage_usec (\d+)$/m.exec(fs.readFileSync(path.join(dir, "cpu.stat"), "utf8"))[1]) / 1e6 },
+        { name: "cgroup v1 cpuacct",
+          mount: mounts.find((m) => m[2] === "cgroup" && (m[3] ?? "").split(",").includes("cpuacct")),
+          path: own.find((c) => (c[1] ?? "").split(",").includes("cpuacct")),
+          usage: (dir) => Number(fs.readFileSync(path.join(dir, "cpuacct.usage"), "utf8")) / 1e9 },
+    ];
+    for (const kind of kinds) {
+        if (!kind.mount || !kind.path) continue;
+        const parent = path.join(kind.mount[1], kind.path.slice(2).join(":"));
+        const probe = path.join(parent, `vres-bench-${process.pid}-probe`);
+        try {
+            fs.mkdirSync(probe);
+        } catch {
+            continue;
+        }
+        // A process moved in, as each run's command will be.
+        const moved = spawnSync("sh", ["-c", 'echo $$ > "$0/cgroup.procs"', probe]).status === 0;
+        try {
+            fs.rmdirSync(probe);
+        } catch {
+            // the probe's shell has not left it yet: it goes with the others' cleanup
+        }
+        if (!moved) continue;
+        const groups = [];
+        process.on("exit", () => {
+            for (const dir of groups) try { fs.rmdirSync(dir); } catch { /* left: named by its run */ }
+        });
+        return {
+            name: `${kind.name}, a group for each run in ${parent}`,
+            group(id) {
+                const dir = path.join(parent, `vres-bench-${process.pid}-${id}`);
+                fs.mkdirSync(dir);
+                groups.push(dir);
+                return { dir, usage: () => kind.usage(dir) };
+            },
+        };
+    }
+    return { name: "no cgroup could be made here: what the test command waited for (bash's times)", group: () => null };
+}
+let accounting = null;
+
+// The processes still in a group, by pid and name.
+function inGroup(dir) {
+    return fs.readFileSync(path.join(dir, "cgroup.procs"), "utf8").split("\n").filter(Boolean).map((pid) => {
+        try {
+            return `${pid} ${fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim()}`;
+        } catch {
+            return pid;
+        }
+    });
+}
+
+// Once a run's command has ended, waits up to a minute for the rest of its
+// group to end, then kills and names what is left.
+async function emptied(dir) {
+    for (let waited = 0; waited < 60_000 && inGroup(dir).length > 0; waited += 200) {
+        await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+    const left = inGroup(dir);
+    for (const process_ of left) {
+        try {
+            process.kill(Number(process_.split(" ")[0]), "SIGKILL");
+        } catch {
+            // ended meanwhile
+        }
+    }
+    return left;
+}
+
 // Runs a command in a folder, pinned to the two cores, its output into the
-// file given; its status and the processor seconds of it and of all it
-// waited for (bash's times, after the command).
-function timed(command, cwd, output) {
+// file given; its status and the processor seconds of it and of every
+// process it started (in a group of its own where accounting has one: id
+// names it), or of all it waited for (bash's times, after the command).
+function timed(command, cwd, output, id = null) {
     const log = fs.openSync(output, "w");
+    const group = id === null ? null : accounting.group(id);
+    const enter = group ? ["sh", "-c", 'echo $$ > "$0/cgroup.procs" && exec "$@"', group.dir] : [];
     return new Promise((resolve) => {
-        const child = spawn("taskset", ["-c", cores, "bash", "-c",
+        const child = spawn(enter[0] ?? "taskset", [...enter.slice(1), ...(group ? ["taskset"] : []), "-c", cores, "bash", "-c",
             '"$@" > "$LOG" 2>&1; status=$?; times; exit $status', "timed", ...command],
-            { cwd, env: { ...process.env, LOG: output }, stdio: ["ignore", "pipe", "inherit"] });
+        { cwd, env: { ...process.env, LOG: output }, stdio: ["ignore", "pipe", "inherit"] });
         current = child;
         let text = "";
         child.stdout.on("data", (data) => { text += data; });
-        child.on("close", (status) => {
+        child.on("close", async (status) => {
             current = null;
             fs.closeSync(log);
             if (interrupted !== null) process.exit(interrupted === "SIGINT" ? 130 : 143);
+            if (group) {
+                const left = await emptied(group.dir);
+                if (left.length > 0) process.stdout.write(`${id}: still running a minute after its command ended, killed: ${left.join(", ")}\n`);
+                resolve({ status, cpu: group.usage() });
+                return;
+            }
             // "0m0.01s 0m0.00s" for the shell, then for its children.
             const seconds = [...text.matchAll(/(\d+)m([\d.]+)s/g)].map((m) => Number(m[1]) * 60 + Number(m[2]));
             resolve({ status, cpu: seconds.reduce((a, b) => a + b, 0) });
@@ -182,7 +282,8 @@ async function labelRuns() {
         fs.rmSync(output, { force: true });
         clones.push(clone);
     }
-    process.stdout.write(`${runs} run(s) on cores ${cores}; processor seconds (user and system):\n`);
+    accounting = cgroupAccounting();
+    process.stdout.write(`${runs} run(s) on cores ${cores}; processor seconds (user and system) counted by ${accounting.name}:\n`);
     process.stdout.write(`${"".padEnd(8)}${"commit".padEnd(14)}${labels.map((l) => l.padStart(12)).join("")}${"sum".padStart(12)}\n`);
     const cpu = commits.map(() => labels.map(() => []));
     let failed = false;
@@ -191,8 +292,9 @@ async function labelRuns() {
             const figures = [];
             for (let l = 0; l < labels.length; l++) {
                 const output = path.join(os.tmpdir(), `vres-labels-run-${process.pid}-${run}-${c}-${labels[l]}.log`);
-                const result = await timed(["ctest", "--test-dir", path.join(clones[c], "build", "default"),
-                    "-L", `^${labels[l]}$`, "-j", "6", "--output-on-failure"], clones[c], output);
+                const command = labels[l] === "whole" ? ["tools/test"] : ["ctest", "--test-dir",
+                    path.join(clones[c], "build", "default"), "-L", `^${labels[l]}$`, "-j", "6", "--output-on-failure"];
+                const result = await timed(command, clones[c], output, `${run}-${c}-${labels[l]}`);
                 if (result.status !== 0) {
                     failed = true;
                     process.stdout.write(`run ${run} of ${labels[l]} at ${commits[c].slice(0, 12)} failed: its output is in ${output}\n`);
@@ -204,18 +306,24 @@ async function labelRuns() {
             }
             process.stdout.write(`run ${run}`.padEnd(8) + commits[c].slice(0, 12).padEnd(14) +
                 figures.map((value) => shown(value).padStart(12)).join("") +
-                shown(figures.reduce((a, b) => a + b, 0)).padStart(12) + "\n");
+                shown(sumOfLabels(figures)).padStart(12) + "\n");
         }
     }
+    const medians = commits.map((_, c) => [...labels.map((__, l) => median(cpu[c][l])),
+        median(cpu[c][0].map((__, run) => sumOfLabels(labels.map((___, l) => cpu[c][l][run]))))]);
     for (let c = 0; c < commits.length; c++) {
-        const medians = labels.map((_, l) => median(cpu[c][l]));
-        const sums = cpu[c][0].map((_, run) => labels.reduce((sum, __, l) => sum + cpu[c][l][run], 0));
         process.stdout.write("median".padEnd(8) + commits[c].slice(0, 12).padEnd(14) +
-            medians.map((value) => shown(value).padStart(12)).join("") + shown(median(sums)).padStart(12) + "\n");
+            medians[c].map((value) => shown(value).padStart(12)).join("") + "\n");
+    }
+    for (let c = 1; c < commits.length; c++) {
+        process.stdout.write("ratio".padEnd(8) + `${commits[c].slice(0, 5)}/${commits[0].slice(0, 5)}`.padEnd(14) +
+            medians[c].map((value, i) => (value / medians[0][i]).toFixed(2).padStart(12)).join("") + "\n");
     }
     process.exit(failed ? 1 : 0);
 }
 
+// The sum of a run's figures for the labels, the whole test command left out.
+const sumOfLabels = (figures) => figures.reduce((sum, value, l) => sum + (labels[l] === "whole" ? 0 : value), 0);
 const shown = (value) => (Number.isNaN(value) ? "-" : value.toFixed(1)).padStart(8);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
 

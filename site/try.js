@@ -94,10 +94,10 @@
         }
     }
 
-    // DOSBox-X's build for WebAssembly's promise integration where the
-    // browser has it (it needs no guard for its sleeps); the asyncify build
-    // elsewhere (WebKit).
-    const defaultBuild = () => typeof WebAssembly.Suspending === "function" ? "jspi" : "asyncify";
+    // The first build of builds.js that the browser runs: DOSBox-X's build
+    // for WebAssembly's promise integration where the browser has it (it
+    // needs no guard for its sleeps); the asyncify build elsewhere (WebKit).
+    const defaultBuild = () => vresBuilds.find((build) => build.runsHere()).name;
 
     const query = new URLSearchParams(location.search);
     let ci = null;
@@ -437,8 +437,9 @@
             fail(`This page has no emulator build '${build}' (build= takes ${Object.keys(builds).join(", ")}).`);
             return;
         }
-        if (build === "jspi" && typeof WebAssembly.Suspending !== "function") {
-            fail("This browser cannot run the emulator's build jspi: it has no WebAssembly.Suspending.");
+        const needs = vresBuilds.find((each) => each.name === build);
+        if (!needs.runsHere()) {
+            fail(`This browser cannot run the emulator's build ${build}: ${needs.lacking}.`);
             return;
         }
         document.body.dataset.build = build;

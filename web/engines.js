@@ -21,6 +21,12 @@
 // whatever its switches say: those are the browser's, not the page's), as
 // the proxy sees them in WebKitGTK, whose driver intercepts nothing.
 //
+// A browser test under the label's fixture (tests/browser/shared_fixture.js,
+// VRES_BROWSER_SHARED) connects to the chromium that the fixture started,
+// in a browser context of its own, rather than starting one: see
+// connectShared. Firefox and WebKitGTK, which one test each drives, are
+// started by that test.
+//
 // What a test does with a page, the same in each engine:
 //   const browser = await engines.launch("firefox");
 //   const page = await browser.open(address);
@@ -40,7 +46,7 @@ const modules = path.join(buildDir, "node_modules");
 
 const names = ["chromium", "firefox", "webkit"];
 const stepLimitMs = 30_000;
-// How often a wait looks again at the page.
+// How often a wait polls the page.
 const pollMs = 25;
 
 function nodeModule(name) {
@@ -213,9 +219,32 @@ async function freePort() {
 // that take code as text.
 const call = (fn, arg) => `(${fn})(${JSON.stringify(arg === undefined ? null : arg)})`;
 
+// How long one look of a wait polls in the page itself, where the engine
+// can: one round trip to the browser for each look, not for each poll.
+const lookMs = 2000;
+
+// An expression whose value is FN(ARG) once that holds in the page, or
+// what it is after MS: polled there, every pollMs.
+const polledInPage = (fn, arg, ms) => `(async () => {
+    const until = Date.now() + ${ms};
+    for (;;) {
+        const value = await ${call(fn, arg)};
+        if (value || Date.now() >= until) return value;
+        await new Promise((resolve) => setTimeout(resolve, ${pollMs}));
+    }
+})()`;
+
 // What every engine's page offers, given the engine's evaluate (FN, ARG →
-// the value FN(ARG) in the page).
-function commonPage(evaluate) {
+// the value FN(ARG) in the page) and, where it has one, its evaluation of
+// an expression whose value may be a promise (waited for).
+function commonPage(evaluate, evaluateExpression = null) {
+    const look = evaluateExpression
+        ? (fn, arg, ms) => evaluateExpression(polledInPage(fn, arg, ms))
+        : async (fn, arg) => {
+            const value = await evaluate(fn, arg);
+            if (!value) await new Promise((resolve) => setTimeout(resolve, pollMs));
+            return value;
+        };
     return {
         evaluate,
         // Waits until FN(ARG) holds in the page (a navigation meanwhile is
@@ -225,15 +254,15 @@ function commonPage(evaluate) {
             let last = null;
             for (;;) {
                 try {
-                    const value = await evaluate(fn, arg);
+                    const value = await look(fn, arg, Math.max(0, Math.min(lookMs, end - Date.now())));
                     if (value) return value;
                 } catch (error) {
                     last = error;
+                    await new Promise((resolve) => setTimeout(resolve, pollMs));
                 }
                 if (Date.now() > end) {
                     assert.fail(`${what}: not within ${limitMs / 1000} s${last ? ` (${last.message})` : ""}`);
                 }
-                await new Promise((resolve) => setTimeout(resolve, pollMs));
             }
         },
         text: (selector) => evaluate((s) => document.querySelector(s).textContent.trim(), selector),
@@ -253,6 +282,10 @@ async function windowState(page, state) {
     }
 }
 
+// Debian's chromium itself before the wrapper on PATH, a shell script that
+// some machines make print an error.
+const chromiumPath = () => program("VRES_CHROMIUM", ["chromium"], { before: ["/usr/lib/chromium/chromium"] });
+
 // Chromium and Firefox, through puppeteer-core. Options for the tests'
 // short runs: WebAssembly as each engine's first compiler makes it, as
 // tools/dosbox-x-batch.js runs DOSBox-X under node (the optimising compiler
@@ -266,9 +299,7 @@ async function launchPuppeteer(name, proxy, offsite, forTests) {
         GOOGLE_DEFAULT_CLIENT_ID: "no", GOOGLE_DEFAULT_CLIENT_SECRET: "no" };
     const options = name === "chromium" ? {
         browser: "chrome",
-        // Debian's chromium itself before the wrapper on PATH, a shell
-        // script that some machines make print an error.
-        executablePath: program("VRES_CHROMIUM", ["chromium"], { before: ["/usr/lib/chromium/chromium"] }),
+        executablePath: chromiumPath(),
         args: [
             // The tests run as root in a container, where chromium's sandbox cannot start.
             "--no-sandbox",
@@ -319,55 +350,107 @@ async function launchPuppeteer(name, proxy, offsite, forTests) {
     }
     return {
         pid: browser.process().pid,
-        // VIEWPORT (width, height, deviceScaleFactor) in place of the
-        // window's, and INIT run before each document's own code.
-        async open(address, { viewport = null, init = null } = {}) {
-            // A window of its own: a page in a tab behind another is hidden.
-            const page = await browser.newPage({ type: "window" });
-            page.setDefaultTimeout(stepLimitMs);
-            if (viewport) await page.setViewport(viewport);
-            if (init) await page.evaluateOnNewDocument(init);
-            await page.setRequestInterception(true);
-            page.on("request", (request) => {
-                // Refused by the proxy, where it fails at once (an abort here
-                // leaves a worker's fetch unsettled in chromium).
-                if (offsiteAddress(request.url())) offsite.push(request.url());
-                request.continue().catch(() => {});
-            });
-            if (address) await page.goto(address);
-            let cover = null;
-            return {
-                ...commonPage((fn, arg) => page.evaluate(fn, arg)),
-                goto: (url) => page.goto(url),
-                click: (selector) => page.click(selector),
-                select: (selector, value) => page.select(selector, value),
-                type: (text) => page.keyboard.type(text, { delay: 25 }),
-                press: (key) => page.keyboard.press(key),
-                screenshot: (file) => page.screenshot({ path: file, type: "png" }),
-                // Hidden as a person hides a page: its window minimised in
-                // chromium, another tab in front of it in firefox (whose
-                // driver minimises no window).
-                async hide() {
-                    if (name === "chromium") {
-                        await windowState(page, "minimized");
-                    } else {
-                        await page.bringToFront();
-                        cover = await browser.newPage();
-                    }
-                },
-                async show() {
-                    if (name === "chromium") {
-                        await windowState(page, "normal");
-                    } else {
-                        await page.bringToFront();
-                        await cover.close();
-                        cover = null;
-                    }
-                },
-                close: () => page.close(),
-            };
-        },
+        endpoint: browser.wsEndpoint(),
+        open: puppeteerPages(name, browser, offsite),
         close: () => browser.close(),
+    };
+}
+
+// The open() of a browser driven through puppeteer-core, whose windows
+// WINDOWS (the browser, or a context of it) opens.
+function puppeteerPages(name, windows, offsite) {
+    // VIEWPORT (width, height, deviceScaleFactor) in place of the window's,
+    // and INIT run before each document's own code.
+    return async function open(address, { viewport = null, init = null } = {}) {
+        // A window of its own: a page in a tab behind another is hidden.
+        const page = await windows.newPage({ type: "window" });
+        page.setDefaultTimeout(stepLimitMs);
+        if (viewport) await page.setViewport(viewport);
+        if (init) await page.evaluateOnNewDocument(init);
+        await page.setRequestInterception(true);
+        page.on("request", (request) => {
+            // Refused by the proxy, where it fails at once (an abort here
+            // leaves a worker's fetch unsettled in chromium).
+            if (offsiteAddress(request.url())) offsite.push(request.url());
+            request.continue().catch(() => {});
+        });
+        if (address) await page.goto(address);
+        let cover = null;
+        return {
+            ...commonPage((fn, arg) => page.evaluate(fn, arg), (expression) => page.evaluate(expression)),
+            goto: (url) => page.goto(url),
+            click: (selector) => page.click(selector),
+            select: (selector, value) => page.select(selector, value),
+            type: (text) => page.keyboard.type(text, { delay: 25 }),
+            press: (key) => page.keyboard.press(key),
+            screenshot: (file) => page.screenshot({ path: file, type: "png" }),
+            // Hidden as a person hides a page: its window minimised in
+            // chromium, another tab in front of it in firefox (whose
+            // driver minimises no window).
+            async hide() {
+                if (name === "chromium") {
+                    await windowState(page, "minimized");
+                } else {
+                    await page.bringToFront();
+                    cover = await windows.newPage();
+                }
+            },
+            async show() {
+                if (name === "chromium") {
+                    await windowState(page, "normal");
+                } else {
+                    await page.bringToFront();
+                    await cover.close();
+                    cover = null;
+                }
+            },
+            close: () => page.close(),
+        };
+    };
+}
+
+// The chromium that the browser tests share, where a test runs under the
+// ctest fixture that starts it (tests/browser/shared_fixture.js): the folder
+// that VRES_BROWSER_SHARED names holds chromium.json, { endpoint,
+// executablePath, pid }. A test connects to it, opens its pages in a
+// browser context of its own (cookies, storage and cache of its own),
+// marked in the folder's contexts/ with the test's pid, so that the
+// fixture's host ends the context of a test that ends without closing it;
+// close() ends the context and leaves the browser running. Null where
+// there is none, or where the test asks for another chromium
+// (VRES_CHROMIUM) than the shared one is.
+async function connectShared(offsite) {
+    const dir = process.env.VRES_BROWSER_SHARED;
+    if (!dir) return null;
+    let shared;
+    try {
+        shared = JSON.parse(fs.readFileSync(path.join(dir, "chromium.json"), "utf8"));
+    } catch {
+        return null;
+    }
+    if (shared.executablePath !== chromiumPath()) return null;
+    const puppeteer = nodeModule("puppeteer-core");
+    let browser;
+    try {
+        browser = await puppeteer.connect({ browserWSEndpoint: shared.endpoint, protocolTimeout: 120_000,
+            defaultViewport: { width: 1280, height: 900 } });
+    } catch (error) {
+        assert.fail(`the shared chromium (${shared.pid}, ${path.join(dir, "chromium.json")}) cannot be reached: ${error.message}`);
+    }
+    const context = await browser.createBrowserContext();
+    const mark = path.join(dir, "contexts", `${process.pid}-${context.id}`);
+    fs.writeFileSync(mark, "");
+    return {
+        pid: shared.pid,
+        open: puppeteerPages("chromium", context, offsite),
+        async close() {
+            try {
+                await context.close();
+            } finally {
+                fs.rmSync(mark, { force: true });
+                await browser.disconnect();
+            }
+        },
     };
 }
 
@@ -526,7 +609,8 @@ async function launch(engine, { forTests = true } = {}) {
     const proxy = await refusingProxy(engine === "webkit" ? offsite : []);
     let browser;
     try {
-        browser = engine === "webkit" ? await launchWebKit(proxy) : await launchPuppeteer(engine, proxy, offsite, forTests);
+        browser = (forTests && engine === "chromium" && await connectShared(offsite)) ||
+            (engine === "webkit" ? await launchWebKit(proxy) : await launchPuppeteer(engine, proxy, offsite, forTests));
     } catch (error) {
         proxy.close();
         throw error;
@@ -545,4 +629,4 @@ async function launch(engine, { forTests = true } = {}) {
     };
 }
 
-module.exports = { buildDir, names, launch, stepLimitMs, freePort };
+module.exports = { buildDir, names, launch, stepLimitMs, freePort, chromiumPath };

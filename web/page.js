@@ -1,7 +1,8 @@
 // The page of tools/try as the browser tests, the benchmarks and the tools
 // that picture it drive it: a folder served on 127.0.0.1 as web/serve.js
-// serves it, with a recorder of the page's own errors first in the page; the
-// emulator builds that each engine runs; and the waits for the page's PC and
+// serves it, with a recorder of the page's own errors first in the page, and
+// of what it asked for; the emulator builds of the page, and those that an
+// engine runs; and the waits for the page's PC and
 // its reports. The engines themselves are engines.js's.
 "use strict";
 const fs = require("node:fs");
@@ -12,15 +13,20 @@ const { serve } = require("./serve.js");
 // Every wait on the page is bounded: an emulated PC that hangs fails.
 const bootLimitMs = 90_000;
 
-// DOSBox-X's two builds in the emulators package, as the page's build=
-// names them, that each engine runs, the page's own choice first (the one
-// it boots where the address names none): jspi needs WebAssembly's promise
-// integration (WebAssembly.Suspending), which WebKit does not have.
-const builds = {
-    chromium: ["jspi", "asyncify"],
-    firefox: ["jspi", "asyncify"],
-    webkit: ["asyncify"],
-};
+// DOSBox-X's builds in the emulators package, as the page's build= names
+// them, in the page's order of choice (site/builds.js, which the page loads
+// too).
+const builds = require(path.join(__dirname, "..", "site", "builds.js")).builds.map((build) => build.name);
+
+// The builds that the engine of a page runs, in the page's order of choice
+// (its first is the one the page boots where the address names none), as
+// each build's own test says in that page.
+async function buildsIn(page) {
+    const { builds: table } = require(path.join(__dirname, "..", "site", "builds.js"));
+    const runs = [];
+    for (const build of table) if (await page.evaluate(build.runsHere)) runs.push(build.name);
+    return runs;
+}
 
 // The recorder that the tests' server puts first in the page: every error of
 // the page's own (an uncaught exception, a rejection nobody handled,
@@ -65,11 +71,14 @@ ${init ? `(${init})();` : ""}
 
 // Serves a folder on a free port of 127.0.0.1 as serve.js serves it,
 // with the recorder (and the init code given, a function) first in its
-// page, index.html; its address, and the errors that the pages recorded.
+// page, index.html; its address, the errors that the pages recorded, and
+// what they asked for: { path, status } for each request but the
+// recorder's.
 async function serveFolder(dir, { init = null } = {}) {
     const server = await serve(dir, 0);
     const [files] = server.listeners("request");
     const errors = [];
+    const requests = [];
     const script = recorder(init && init.toString());
     server.removeAllListeners("request");
     server.on("request", (request, response) => {
@@ -88,6 +97,7 @@ async function serveFolder(dir, { init = null } = {}) {
                 .end(script);
             return;
         }
+        response.on("finish", () => requests.push({ path: url.pathname, status: response.statusCode }));
         const html = path.join(dir, "index.html");
         if (request.method === "GET" && ["/", "/index.html"].includes(url.pathname) && fs.existsSync(html)) {
             const text = fs.readFileSync(html, "utf8").replace(/<head>/i, `$&<script src="${recorderPath}"></script>`);
@@ -96,7 +106,7 @@ async function serveFolder(dir, { init = null } = {}) {
         }
         files(request, response);
     });
-    return { server, address: `http://127.0.0.1:${server.address().port}/`, errors };
+    return { server, address: `http://127.0.0.1:${server.address().port}/`, errors, requests };
 }
 
 // Waits for the page's PC to be up or to have failed, within the boot's
@@ -117,4 +127,4 @@ async function nextReport(page, before, what) {
     return { report: await page.text("#report"), errorlevel: await page.text("#errorlevel") };
 }
 
-module.exports = { engines, bootLimitMs, builds, serveFolder, waitForBoot, reportsSoFar, nextReport };
+module.exports = { engines, bootLimitMs, builds, buildsIn, serveFolder, waitForBoot, reportsSoFar, nextReport };

@@ -26,9 +26,17 @@ function workFolder(name) {
     return dir;
 }
 
-// The page, made by tools/make-site from the DOS program given.
+// The page in DIR/site, made by tools/make-site from the DOS program given:
+// a copy of the page that the tests share (VRES_BROWSER_SHARED's site/,
+// which shared_fixture.js makes once), where that is of the same program.
 function makeSite(dir, program) {
     const site = path.join(dir, "site");
+    const shared = process.env.VRES_BROWSER_SHARED && path.join(process.env.VRES_BROWSER_SHARED, "site");
+    if (shared && fs.existsSync(path.join(shared, "VRES.COM")) &&
+        fs.readFileSync(path.join(shared, "VRES.COM")).equals(fs.readFileSync(program))) {
+        fs.cpSync(shared, site, { recursive: true });
+        return site;
+    }
     execFileSync(path.join(sourceDir, "tools", "make-site"),
         ["--out", site, "--program", program, "--emulators", path.join(modules, "emulators", "dist")],
         { stdio: ["ignore", "inherit", "inherit"] });

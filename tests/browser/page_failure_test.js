@@ -65,7 +65,8 @@ test("the page's messages where the emulated PC cannot start, and the PCs it off
     await t.test("it offers the DOSBox-X PCs of pc-table", async () => {
         const { server, address } = await browser.serveFolder(site);
         t.after(() => server.close());
-        const page = await chromium.open(address);
+        // A build that the page does not have: its list, and no PC booted.
+        const page = await chromium.open(`${address}?build=none`);
         const offered = await page.evaluate(() => [...document.querySelectorAll("#pc option")].map((o) => o.value));
         await page.close();
         assert.deepEqual([...offered].sort(), browser.pagePcs().map((pc) => pc.machine).sort());
@@ -73,8 +74,10 @@ test("the page's messages where the emulated PC cannot start, and the PCs it off
     });
 
     await t.test("a fault of the running PC: started again once, then shown", async () => {
-        // Each page throws once its PC is ready, as the emulator would.
+        // The page throws once its PC is ready, as the emulator would: the
+        // first PC alone, not the one the page starts again (restarts=1).
         const faulty = await browser.serveFolder(site, { init: () => {
+            if (new URLSearchParams(location.search).has("restarts")) return;
             const ready = setInterval(() => {
                 if (document.body?.dataset.state !== "ready") return;
                 clearInterval(ready);
@@ -82,31 +85,22 @@ test("the page's messages where the emulated PC cannot start, and the PCs it off
             }, 20);
         } });
         try {
+            // The PC started again runs, and its status says why.
             const page = await chromium.open(`${faulty.address}?pc=ega`);
-            await page.waitFor(() => document.body.dataset.restarts === "1" && document.body.dataset.state === "failed",
-                null, "the PC started again and failed again", browser.bootLimitMs * 2);
-            assert.equal(await page.text("#message"), "The emulated PC failed (RuntimeError: a test's fault).");
+            await page.waitFor(() => document.body.dataset.restarts === "1" && document.body.dataset.state === "ready",
+                null, "the PC started again", browser.bootLimitMs * 2);
+            assert.equal(await page.text("#status"),
+                "Ready: the DOS prompt waits. (Started again after the emulated PC failed: RuntimeError: a test's fault.)");
+            // A second fault is shown, and the PC is not started again.
+            await page.evaluate(() => window.dispatchEvent(new ErrorEvent("error", { message: "RuntimeError: again" })));
+            await page.waitFor(() => document.body.dataset.state === "failed", null, "the second fault shown");
+            assert.equal(await page.text("#message"), "The emulated PC failed (RuntimeError: again).");
+            assert.equal(await page.attribute("body", "data-restarts"), "1");
             const query = new URL(await page.evaluate(() => location.href)).searchParams;
             assert.deepEqual([query.get("pc"), query.get("restarts")], ["ega", "1"]);
             await page.close();
         } finally {
             faulty.server.close();
-        }
-
-        // Without the second fault: the restarted PC runs, and its status says why.
-        const { server, address } = await browser.serveFolder(site);
-        try {
-            const again = await chromium.open(`${address}?pc=ega`);
-            assert.equal(await browser.waitForBoot(again), "ready");
-            assert.equal(await again.text("#status"), "Ready: the DOS prompt waits.");
-            await again.evaluate(() => window.dispatchEvent(new ErrorEvent("error", { message: "RuntimeError: once" })));
-            await again.waitFor(() => document.body.dataset.restarts === "1" && document.body.dataset.state === "ready",
-                null, "the PC started again", browser.bootLimitMs);
-            assert.equal(await again.text("#status"),
-                "Ready: the DOS prompt waits. (Started again after the emulated PC failed: RuntimeError: once.)");
-            await again.close();
-        } finally {
-            server.close();
         }
         assert.deepEqual(chromium.offsite, []);
     });

@@ -9,7 +9,10 @@
 // on the keyboard does what its button does. On the first PC the page is
 // hidden (another tab in front, or its window minimised) and shown again,
 // and a button answers after it; that PC boots first, alone. No request leaves 127.0.0.1, and the page
-// records no error. First, that the guard holds in this engine: a page that
+// records no error. Then the page's files (tools/lib/site-files,
+// tools/lib/emulator-files) are held to what it asked for and links: none
+// of those is missing, and where the engine runs every build of
+// site/builds.js, none is there that the page neither loads nor links. First, that the guard holds in this engine: a page that
 // asks other hosts (from itself and from a worker, over http and https) is
 // refused, every request recorded, and its errors are recorded.
 //
@@ -23,6 +26,8 @@ const { test } = require("node:test");
 const browser = require("./browser.js");
 
 const [engine, program, ...asked] = process.argv.slice(2);
+// The builds that the engine runs, in the page's order of choice.
+let runs = null;
 
 // The PCs booted in each engine, MACHINE or MACHINE:BUILD. Chromium boots
 // every PC of the page, and the VGA on both builds; each engine boots every
@@ -76,7 +81,7 @@ async function buttonsAndTyping(opened, address, { machine, build, hide }) {
         assert.equal(state, "ready", `the PC did not start: ${await page.text("#message")}`);
         assert.equal(await page.attribute("body", "data-restarts"), "0",
             `the page started its PC again: ${await page.text("#status")}`);
-        assert.equal(await page.attribute("body", "data-build"), build || browser.builds[engine][0],
+        assert.equal(await page.attribute("body", "data-build"), build || runs[0],
             "the page does not run the build asked for, or its own choice for this engine");
 
         for (const run of expected) {
@@ -94,6 +99,9 @@ async function buttonsAndTyping(opened, address, { machine, build, hide }) {
         await expectRun(page, typed, before, `VRES 350 typed on ${machine}`);
 
         if (hide) {
+            links = await page.evaluate(() => [...document.querySelectorAll("a[href]")]
+                .map((link) => new URL(link.href)).filter((url) => url.origin === location.origin)
+                .map((url) => url.pathname));
             await page.hide();
             await page.waitFor(() => document.visibilityState === "hidden", null, "the page hidden");
             await page.show();
@@ -106,6 +114,26 @@ async function buttonsAndTyping(opened, address, { machine, build, hide }) {
         }
     } finally {
         await page.close();
+    }
+}
+
+// The links of the page shown (its pathnames), which a person may follow.
+let links = [];
+
+// The files of the page made in SITE against what the page asked for as it
+// ran (REQUESTS, as serveFolder records them) and what it links: each file
+// it asked for or links is there, and, where EVERY build of the page has
+// run, each file there was asked for or is linked.
+function expectFilesNeeded(site, requests, every) {
+    const made = fs.readdirSync(site, { recursive: true })
+        .filter((file) => fs.statSync(path.join(site, file)).isFile()).sort();
+    const asFile = (pathname) => (pathname === "/" ? "index.html" : decodeURIComponent(pathname.slice(1)));
+    const needed = new Set([...requests.map((request) => asFile(request.path)), ...links.map(asFile)]);
+    assert.deepEqual([...needed].filter((file) => !made.includes(file)).sort(), [],
+        "the page asked for or links files that tools/make-site did not make (tools/lib/site-files, tools/lib/emulator-files)");
+    if (every) {
+        assert.deepEqual(made.filter((file) => !needed.has(file)), [],
+            "files of the page that it neither loads in any build nor links (tools/lib/site-files, tools/lib/emulator-files)");
     }
 }
 
@@ -128,20 +156,24 @@ function writeOffsitePage(dir) {
 
 test(`the page in ${engine}: each button, then VRES 350 typed, on the PCs of its table`, async (t) => {
     assert.ok(table[engine], `no engine '${engine}': ${Object.keys(table).join(", ")}`);
+    const opened = await browser.engines.launch(engine);
+    t.after(() => opened.close());
+
+    // The builds that the engine runs, as builds.js's own tests say in it.
+    const probe = await opened.open();
+    runs = await browser.buildsIn(probe);
+    await probe.close();
     const cases = (asked.length > 0 ? asked : table[engine].pcs).map((name, index) => {
         const [machine, build = null] = name.split(":");
         assert.ok(every.includes(machine), `no dosbox-x row for ${machine} in tests/emulated-pc/pc-table`);
-        assert.ok(build === null || browser.builds[engine].includes(build), `${engine} does not run the build ${build}`);
+        assert.ok(build === null || runs.includes(build), `${engine} does not run the build ${build}`);
         return { machine, build, hide: index === 0 };
     });
     if (asked.length === 0) {
-        const covered = new Set(cases.map((c) => c.build || browser.builds[engine][0]));
-        assert.deepEqual([...covered].sort(), [...browser.builds[engine]].sort(),
+        const covered = new Set(cases.map((c) => c.build || runs[0]));
+        assert.deepEqual([...covered].sort(), [...runs].sort(),
             `the table of ${engine} boots not every build that the engine runs`);
     }
-
-    const opened = await browser.engines.launch(engine);
-    t.after(() => opened.close());
 
     await t.test("every request to another host is refused and recorded, and the page's errors recorded", async () => {
         const dir = browser.workFolder(`offsite-${engine}`);
@@ -177,7 +209,7 @@ test(`the page in ${engine}: each button, then VRES 350 typed, on the PCs of its
     });
 
     const site = browser.makeSite(browser.workFolder(`page-${engine}`), program);
-    const { server, address, errors } = await browser.serveFolder(site);
+    const { server, address, errors, requests } = await browser.serveFolder(site);
     t.after(() => server.close());
     // The PC that is hidden and shown first, alone: the others after it,
     // as many at a time as the engine's table says.
@@ -186,6 +218,8 @@ test(`the page in ${engine}: each button, then VRES 350 typed, on the PCs of its
     await t.test("the other PCs", { concurrency: table[engine].concurrency }, async (pcs) => {
         await Promise.all(cases.slice(1).map((c) => pcs.test(named(c), () => buttonsAndTyping(opened, address, c))));
     });
+    await t.test("the page's files are those it loads and links, no more and no fewer", () =>
+        expectFilesNeeded(site, requests, asked.length === 0 && runs.length === browser.builds.length));
     assert.deepEqual(opened.offsite, [], "the page asked another host than 127.0.0.1");
     assert.deepEqual(errors, [], "the page recorded errors");
 });

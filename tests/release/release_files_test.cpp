@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -236,34 +237,55 @@ TEST(Release, ZipMembersStoreFixedModesUnderAPrivateUmask)
     }
 }
 
-// The page, in a folder of its own: the build's VRES.COM to download and on
-// the emulated PC's drive C: (in the bundle), the emulator's files, and
-// only relative paths, so that any static web host serves it as it is.
+// The page, in a folder of its own: the page that tools/make-site makes
+// from the build's VRES.COM and the emulators package, which the browser
+// tests run and whose files they prove are what the page loads and links,
+// file for file and byte for byte (its bundle dated by the release); the
+// build's VRES.COM to download and on the emulated PC's drive C: (in the
+// bundle), and only relative paths, so that any static web host serves it
+// as it is.
 TEST(Release, SiteHoldsThePageWithTheBuildsVresComAndRelativePathsOnly)
 {
     ASSERT_TRUE(made(shared_release));
     const std::string top = "vres-" + version() + "-site/";
-    std::set<std::string> files;
+    std::map<std::string, std::string> released;
     for (const std::string& name : zip_names(site())) {
         EXPECT_EQ(name.rfind(top, 0), 0u) << name;
-        if (name.back() != '/') files.insert(name.substr(top.size()));
+        if (name.back() != '/') released[name.substr(top.size())] = from_zip(site(), name);
     }
-    std::set<std::string> expected = {"index.html",  "style.css",        "try.js",      "asyncify-sleeps.js",
-                                      "vres.jsdos",  "VRES.COM",         "VRES.TXT",
-                                      "LICENSE.TXT", "emulators/LICENSE"};
-    for (const std::string& name : emulator_files()) expected.insert("emulators/" + name);
-    EXPECT_EQ(files, expected);
-    EXPECT_EQ(from_zip(site(), top + "VRES.COM"), program());
+    const fs::path page = fresh_dir("page-as-made") / "site";
+    const Finished made_page = run_process(
+        {.command = {SOURCE_DIR "/tools/make-site", "--out", page.string(), "--program",
+                     DOS_PROGRAM_DIR "/VRES.COM", "--emulators", emulators_dist()},
+         .error_with_output = true});
+    ASSERT_EQ(made_page.status, 0) << made_page.out;
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : released) names.insert(name);
+    std::set<std::string> page_names;
+    for (const auto& entry : fs::recursive_directory_iterator(page)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = fs::relative(entry.path(), page).string();
+        page_names.insert(name);
+        // The bundle is dated by the release's commit: its files are checked below.
+        if (name != "vres.jsdos" && released.count(name)) {
+            EXPECT_TRUE(released.at(name) == read_file(entry.path())) << name << " differs from the page's";
+        }
+    }
+    EXPECT_EQ(names, page_names);
+    ASSERT_TRUE(released.count("VRES.COM") && released.count("vres.jsdos") && released.count("index.html"));
+    EXPECT_EQ(released.at("VRES.COM"), program());
     EXPECT_EQ(from_zip(site(), top + "VRES.TXT"), from_zip(zip_file(), "VRES.TXT"));
     const fs::path bundle = fs::path(WORK_DIR) / "vres.jsdos";
-    write_file(bundle, from_zip(site(), top + "vres.jsdos"));
+    write_file(bundle, released.at("vres.jsdos"));
+    const fs::path bundle_made = page / "vres.jsdos";
+    EXPECT_EQ(zip_names(bundle), zip_names(bundle_made));
     EXPECT_EQ(from_zip(bundle, "c-drive/BIN/VRES.COM"), program());
     EXPECT_NE(from_zip(bundle, ".jsdos/dosbox.conf").find("machine=svga_s3"), std::string::npos);
 
-    const std::string page = from_zip(site(), top + "index.html");
-    EXPECT_NE(page.find("<title>Try VRES " + version()), std::string::npos);
+    const std::string& index = released.at("index.html");
+    EXPECT_NE(index.find("<title>Try VRES " + version()), std::string::npos);
     for (const char* absolute : {"src=\"/", "href=\"/", "src=\"http", "href=\"http", "@VERSION@"}) {
-        EXPECT_EQ(page.find(absolute), std::string::npos) << absolute;
+        EXPECT_EQ(index.find(absolute), std::string::npos) << absolute;
     }
 }
 

@@ -12,17 +12,22 @@
 
 #include "tests/support/test_files.h"
 
-// The emulator's files that the page loads, as tools/lib/emulator-files
-// names them.
-inline std::vector<std::string> emulator_files()
+// The first words of a data file's rows of the tree (not its comments).
+inline std::vector<std::string> table_names(const std::string& file)
 {
-    std::istringstream lines(read_file(SOURCE_DIR "/tools/lib/emulator-files"));
+    std::istringstream lines(read_file(std::string(SOURCE_DIR) + "/" + file));
     std::vector<std::string> names;
     for (std::string line, name; std::getline(lines, line);) {
         if (!line.starts_with("#") && std::istringstream(line) >> name) names.push_back(name);
     }
     return names;
 }
+
+// The emulator's files that the page loads, as tools/lib/emulator-files
+// names them, for the stand-in and for the tests of tools/make-site, which
+// follows that list: whether the list is right, the browser tests check by
+// what the page loads.
+inline std::vector<std::string> emulator_files() { return table_names("tools/lib/emulator-files"); }
 
 // Makes the stand-in in PACKAGE (anew): dist/ with the emulator's files that
 // the page takes, each holding its own name, package.json with a version,

@@ -73,10 +73,12 @@ TEST(MakeSite, MakesThePageInAFolderOfItsOwnAndRefusesOneThatExists)
     const std::map<std::string, std::string> page = files_under(site);
     std::set<std::string> paths;
     for (const auto& [path, bytes] : page) paths.insert(path);
-    std::set<std::string> expected = {"LICENSE.TXT", "VRES.COM",  "VRES.TXT", "emulators/LICENSE",
-                                      "index.html",  "style.css", "try.js",   "asyncify-sleeps.js",
-                                      "vres.jsdos"};
+    // The files of its two lists (the browser tests check the lists
+    // against what the page loads and links).
+    std::set<std::string> expected;
+    for (const std::string& name : table_names("tools/lib/site-files")) expected.insert(name);
     for (const std::string& name : emulator_files()) expected.insert("emulators/" + name);
+    ASSERT_TRUE(expected.count("index.html") && expected.count("vres.jsdos") && expected.count("VRES.COM"));
     ASSERT_EQ(paths, expected);
     // Each of the emulator's files as the stand-in holds it: its own name.
     for (const std::string& name : emulator_files()) {
