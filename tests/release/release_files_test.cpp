@@ -243,7 +243,7 @@ TEST(Release, SiteHoldsThePageWithTheBuildsVresComAndRelativePathsOnly)
     }
     std::set<std::string> expected = {"index.html",  "style.css",        "try.js",      "asyncify-sleeps.js",
                                       "vres.jsdos",  "VRES.COM",         "VRES.TXT",
-                                      "LICENSE.TXT", "emulators/LICENSE"};
+                                      "LICENSE.TXT", "emulators/LICENSE.txt"};
     for (const std::string& name : emulator_files()) expected.insert("emulators/" + name);
     EXPECT_EQ(files, expected);
     EXPECT_EQ(from_zip(site(), top + "VRES.COM"), program());

@@ -73,7 +73,7 @@ TEST(MakeSite, MakesThePageInAFolderOfItsOwnAndRefusesOneThatExists)
     const std::map<std::string, std::string> page = files_under(site);
     std::set<std::string> paths;
     for (const auto& [path, bytes] : page) paths.insert(path);
-    std::set<std::string> expected = {"LICENSE.TXT", "VRES.COM",  "VRES.TXT", "emulators/LICENSE",
+    std::set<std::string> expected = {"LICENSE.TXT", "VRES.COM",  "VRES.TXT", "emulators/LICENSE.txt",
                                       "index.html",  "style.css", "try.js",   "asyncify-sleeps.js",
                                       "vres.jsdos"};
     for (const std::string& name : emulator_files()) expected.insert("emulators/" + name);
