@@ -33,11 +33,13 @@
     const choice = $("pc");
     const buttons = [...document.querySelectorAll("button[data-command]")];
 
-    // The emulator's key codes, by KeyboardEvent.code.
+    // The emulator's key codes, by KeyboardEvent.code. Tab is not among
+    // them: it moves the focus through the page, as on any page, so that a
+    // visitor with a keyboard alone leaves the screen as he came.
     const keyCodes = {
         Space: 32, Quote: 39, Comma: 44, Minus: 45, Period: 46, Slash: 47, Semicolon: 59,
         Equal: 61, BracketLeft: 91, Backslash: 92, BracketRight: 93, Backquote: 96,
-        Escape: 256, Enter: 257, Tab: 258, Backspace: 259, Insert: 260, Delete: 261,
+        Escape: 256, Enter: 257, Backspace: 259, Insert: 260, Delete: 261,
         ArrowRight: 262, ArrowLeft: 263, ArrowDown: 264, ArrowUp: 265, PageUp: 266,
         PageDown: 267, Home: 268, End: 269, CapsLock: 280, ScrollLock: 281, NumLock: 282,
         PrintScreen: 283, Pause: 284, NumpadDecimal: 330, NumpadDivide: 331,

@@ -25,7 +25,7 @@
 //   const browser = await engines.launch("firefox");
 //   const page = await browser.open(address, { viewport: { width: 390, height: 844 } });
 //   await page.click(selector); await page.type(text); await page.press("Enter");
-//   await page.focus(selector); (type and press go where the focus is)
+//   (type and press go where the focus is)
 //   await page.text(selector); await page.waitFor(fn, arg, what);
 //   await page.hide(); await page.show(); await page.close(); await browser.close();
 "use strict";
@@ -236,8 +236,6 @@ function commonPage(evaluate) {
                 await new Promise((resolve) => setTimeout(resolve, pollMs));
             }
         },
-        // The focus on the element, as Tab would put it there.
-        focus: (selector) => evaluate((s) => document.querySelector(s).focus(), selector),
         text: (selector) => evaluate((s) => document.querySelector(s).textContent.trim(), selector),
         attribute: (selector, name) => evaluate(([s, n]) => document.querySelector(s).getAttribute(n), [selector, name]),
         visibility: () => evaluate(() => document.visibilityState),

@@ -1,8 +1,8 @@
 // The page for a visitor at the keyboard, in one browser engine: after a
 // command button, the keys typed (with no click on the screen) reach the
-// emulated PC; the PC list is stepped through with the arrow keys without
-// booting each PC passed, and Enter boots the one shown, whose prompt then
-// takes the keys typed at once. Throughout, the frame readout shows only the
+// emulated PC; Tab leaves the screen for the PC list, which the arrow keys
+// step through without booting each PC passed, and Enter boots the one
+// shown, whose prompt then takes the keys typed at once. Throughout, the frame readout shows only the
 // size of a frame the page has drawn (nothing before the first), and each
 // report shows beside the frame of the mode it reports. No request leaves
 // 127.0.0.1, and the page records no error.
@@ -91,7 +91,10 @@ test(`the page in ${engine} at the keyboard: after a button and the PC list, the
         assert.equal(choices[0], "svga_s3", "the VGA is not the list's first PC");
         const chosen = choices[2];
         await page.evaluate(() => { window.vresSamePage = true; });
-        await page.focus("#pc");
+        // From the screen to the list as with a keyboard alone: Tab, past Full screen.
+        await page.press("Tab");
+        await page.press("Tab");
+        assert.equal(await page.evaluate(() => document.activeElement.id), "pc", "Tab twice from the screen");
         await page.press("ArrowDown");
         await page.press("ArrowDown");
         assert.deepEqual(await page.evaluate(() => [document.getElementById("pc").value, location.search]),
