@@ -33,11 +33,13 @@
     const choice = $("pc");
     const buttons = [...document.querySelectorAll("button[data-command]")];
 
-    // The emulator's key codes, by KeyboardEvent.code.
+    // The emulator's key codes, by KeyboardEvent.code. Tab is not among
+    // them: it moves the focus through the page, as on any page, so that a
+    // visitor with a keyboard alone leaves the screen as he came.
     const keyCodes = {
         Space: 32, Quote: 39, Comma: 44, Minus: 45, Period: 46, Slash: 47, Semicolon: 59,
         Equal: 61, BracketLeft: 91, Backslash: 92, BracketRight: 93, Backquote: 96,
-        Escape: 256, Enter: 257, Tab: 258, Backspace: 259, Insert: 260, Delete: 261,
+        Escape: 256, Enter: 257, Backspace: 259, Insert: 260, Delete: 261,
         ArrowRight: 262, ArrowLeft: 263, ArrowDown: 264, ArrowUp: 265, PageUp: 266,
         PageDown: 267, Home: 268, End: 269, CapsLock: 280, ScrollLock: 281, NumLock: 282,
         PrintScreen: 283, Pause: 284, NumpadDecimal: 330, NumpadDivide: 331,
@@ -164,17 +166,23 @@
     // in blocks (each pixel a block of equal pixels), then brought to the
     // picture's own device pixels by smoothing that blends at most a block's
     // edge: sharp in every engine, and drawn on the display as it stands,
-    // without the browser's scaling.
+    // without the browser's scaling. A frame is drawn where it changed from
+    // the last (at the prompt, the cursor's blink), the rest left as it is.
+    // The canvases are drawn by the processor (willReadFrequently), as the
+    // frames come from the emulator: a canvas drawn by the GPU takes each
+    // frame over again, and where the GPU is emulated in software (WebKitGTK
+    // without one) that cost a third of a core at the prompt.
     const frameCanvas = document.createElement("canvas");
     const blocks = document.createElement("canvas");
-    let frameDrawn = false;
+    const drawing = (target) => target.getContext("2d", { willReadFrequently: true });
+    let lastFrame = null;
 
     function showFrameSize(width, height) {
         if (!width || !height) return;
-        $("frame").textContent = `${width}×${height}`;
         if (frameCanvas.width !== width || frameCanvas.height !== height) {
             frameCanvas.width = width;
             frameCanvas.height = height;
+            lastFrame = null;
             fitBlocks();
         }
     }
@@ -190,18 +198,59 @@
     function fitBlocks() {
         blocks.width = frameCanvas.width * Math.max(1, Math.ceil(canvas.width / frameCanvas.width));
         blocks.height = frameCanvas.height * Math.max(1, Math.ceil(canvas.height / frameCanvas.height));
-        paint();
+        if (lastFrame) paint({ left: 0, top: 0, right: frameCanvas.width, bottom: frameCanvas.height });
     }
 
-    function paint() {
-        if (!frameDrawn) return;
-        const enlarged = blocks.getContext("2d");
+    // Draws the part of the frame given (in the frame's pixels: left and top
+    // in it, right and bottom past it) on the picture: its blocks exactly,
+    // and the picture within a pixel of the frame around it, as far as the
+    // smoothing reaches.
+    function paint({ left, top, right, bottom }) {
+        const across = blocks.width / frameCanvas.width;
+        const down = blocks.height / frameCanvas.height;
+        const enlarged = drawing(blocks);
         enlarged.imageSmoothingEnabled = false;
-        enlarged.drawImage(frameCanvas, 0, 0, blocks.width, blocks.height);
-        const picture = canvas.getContext("2d");
+        enlarged.drawImage(frameCanvas, left, top, right - left, bottom - top,
+            left * across, top * down, (right - left) * across, (bottom - top) * down);
+        const picture = drawing(canvas);
+        const x = canvas.width / frameCanvas.width;
+        const y = canvas.height / frameCanvas.height;
+        const clip = { left: Math.max(0, Math.floor((left - 1) * x)), top: Math.max(0, Math.floor((top - 1) * y)),
+            right: Math.min(canvas.width, Math.ceil((right + 1) * x)),
+            bottom: Math.min(canvas.height, Math.ceil((bottom + 1) * y)) };
+        picture.save();
+        picture.beginPath();
+        picture.rect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+        picture.clip();
         picture.imageSmoothingEnabled = true;
         picture.imageSmoothingQuality = "low";
         picture.drawImage(blocks, 0, 0, canvas.width, canvas.height);
+        picture.restore();
+    }
+
+    // The part of a frame that differs from the last one (all of it, where
+    // there is none), or null.
+    function changed(frame, width, height) {
+        if (!lastFrame) return { left: 0, top: 0, right: width, bottom: height };
+        const now = new Uint32Array(frame.data.buffer);
+        const before = new Uint32Array(lastFrame.data.buffer);
+        let top = height;
+        let bottom = 0;
+        let left = width;
+        let right = 0;
+        for (let row = 0; row < height; row++) {
+            const start = row * width;
+            let first = 0;
+            while (first < width && now[start + first] === before[start + first]) first++;
+            if (first === width) continue;
+            let last = width - 1;
+            while (now[start + last] === before[start + last]) last--;
+            top = Math.min(top, row);
+            bottom = row + 1;
+            left = Math.min(left, first);
+            right = Math.max(right, last + 1);
+        }
+        return bottom === 0 ? null : { left, top, right, bottom };
     }
 
     function drawFrame(rgb, rgba) {
@@ -222,9 +271,37 @@
         } else {
             return;
         }
-        frameCanvas.getContext("2d").putImageData(image, 0, 0);
-        frameDrawn = true;
-        paint();
+        const part = changed(image, width, height);
+        lastFrame = image;
+        if (part) {
+            drawing(frameCanvas).putImageData(image, 0, 0, part.left, part.top,
+                part.right - part.left, part.bottom - part.top);
+            paint(part);
+        }
+        showReadouts();
+    }
+
+    // What stands beside the screen, for a frame drawn: its size, and the
+    // report that came before it, with its ERRORLEVEL. A report waits for
+    // the frame after it, the one of the mode that VRES set, so that the
+    // two are shown together; the size shows nothing before the first
+    // frame. Each text is written only where it changes: a page that
+    // changes nothing costs no layout.
+    let reportDue = null;
+    function showReadouts() {
+        setText("frame", `${frameCanvas.width}×${frameCanvas.height}`);
+        if (!reportDue) return;
+        const { line, errorlevel } = reportDue;
+        reportDue = null;
+        const report = $("report");
+        report.textContent = line;
+        report.dataset.count = String(Number(report.dataset.count) + 1);
+        $("errorlevel").textContent = errorlevel;
+        setText("result", `${line} · ERRORLEVEL ${errorlevel}`);
+    }
+    function setText(id, text) {
+        const element = $(id);
+        if (element.textContent !== text) element.textContent = text;
     }
 
     // The picture follows its box in device pixels: the box's size by the
@@ -310,10 +387,7 @@
             for (const line of lines) {
                 const errorlevel = errorlevelLine.exec(line);
                 if (errorlevel) {
-                    const report = $("report");
-                    report.textContent = lastLine;
-                    report.dataset.count = String(Number(report.dataset.count) + 1);
-                    $("errorlevel").textContent = errorlevel[1];
+                    reportDue = { line: lastLine, errorlevel: errorlevel[1] };
                 } else if (line.trim() !== "" && !promptLine.test(line)) {
                     lastLine = line.trim();
                 }
@@ -381,12 +455,15 @@
     // prompt it sleeps a millisecond at each look at the keyboard, a
     // thousand round trips a second that keep a core busy. Once the PC has
     // run only briefly between its sleeps several times in a row, the page
-    // answers its next sleeps after idleSleepMs (two frames of a 60 Hz
+    // answers its next sleeps after idleSleepMs (three frames of a 60 Hz
     // screen) instead; at once again when a key goes to it, for a second
-    // after it, and once it runs for longer (boot, a program).
+    // after it, and once it runs for longer (boot, a program). The PC's
+    // time runs slower meanwhile, and so does its cursor's blink, each
+    // blink a frame that the browser composites: WebKitGTK without a GPU
+    // took 0.05 of a core less at 50 ms than at 33.
     const briefRunMs = 3;
     const idleAfterRuns = 20;
-    const idleSleepMs = 33;
+    const idleSleepMs = 50;
     // After a key or a button, the command it starts runs at full speed:
     // its own runs between sleeps may be brief too (VRES setting the mode
     // again), and answered later they took seconds.
@@ -502,7 +579,7 @@
     // go; what a phone's keyboard types (no key codes), character by
     // character.
     const isCharacter = (event) => event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey;
-    keys.addEventListener("keydown", (event) => {
+    function keyDown(event) {
         if (!ci) return;
         if (isCharacter(event) && keysOf(event.key)) {
             event.preventDefault();
@@ -514,6 +591,17 @@
         event.preventDefault();
         if (event.repeat) sendKey(code, false);
         sendKey(code, true);
+    }
+    keys.addEventListener("keydown", keyDown);
+    // A key pressed where nothing has the focus (the page just loaded, or
+    // clicked beside its controls) goes to the PC too, and the keys after
+    // it; Tab still moves through the page, and the browser keeps its
+    // shortcuts.
+    document.addEventListener("keydown", (event) => {
+        if (event.target !== document.body || !ci || event.key === "Tab" ||
+            event.ctrlKey || event.altKey || event.metaKey) return;
+        keys.focus({ preventScroll: true });
+        keyDown(event);
     });
     keys.addEventListener("keyup", (event) => {
         if (!ci || (isCharacter(event) && keysOf(event.key))) return;
@@ -531,18 +619,50 @@
     keys.addEventListener("blur", () => document.body.classList.remove("typing"));
     canvas.addEventListener("click", () => keys.focus());
 
+    // After a button, what the person types goes to the PC, as after a
+    // click on the screen; a tap leaves the focus where it is, where the
+    // phone's keyboard would cover the result.
+    const backToThePc = (event) => {
+        if (event.pointerType !== "touch") keys.focus({ preventScroll: true });
+    };
     for (const button of buttons) {
-        button.addEventListener("click", () => type(button.dataset.command + "\n"));
+        button.addEventListener("click", (event) => {
+            type(button.dataset.command + "\n");
+            backToThePc(event);
+        });
     }
     // Another PC is booted in a page of its own, the address naming it (and
     // the build, where the address named one): the
     // PC left behind goes with its page, and nothing of it (what it prints,
     // draws or throws as it ends) reaches the new one.
-    choice.addEventListener("change", () => {
+    function bootChosen() {
+        if (choice.value === booted) return;
         const address = new URLSearchParams(location.search);
         address.set("pc", choice.value);
         address.delete("restarts");
         location.search = `?${address}`;
+    }
+    // A PC picked from the list's menu (a click, a tap) boots at once; the
+    // keys step through the list without booting each PC they pass, and
+    // the PC shown boots on Enter, or once the list loses the focus within
+    // the page (not when the window does: it gets the focus back).
+    let stepping = false;
+    const steps = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "End", "PageUp", "PageDown"];
+    choice.addEventListener("keydown", (event) => {
+        if (event.key === "Enter") {
+            event.preventDefault();
+            stepping = false;
+            bootChosen();
+        } else if (steps.includes(event.key) || isCharacter(event)) {
+            stepping = true;
+        }
+    });
+    choice.addEventListener("pointerdown", () => { stepping = false; });
+    choice.addEventListener("change", () => {
+        if (!stepping) bootChosen();
+    });
+    choice.addEventListener("blur", () => {
+        if (document.hasFocus()) bootChosen();
     });
     document.addEventListener("visibilitychange", followVisibility);
     // The emulator's own failures, which it throws rather than reports.
@@ -556,5 +676,6 @@
     document.body.dataset.restarts = String(restarts);
     const asked = query.get("pc");
     if (asked && [...choice.options].some((option) => option.value === asked)) choice.value = asked;
+    const booted = choice.value;
     boot(choice.value, query.get("build"));
 })();

@@ -29,8 +29,9 @@
 //
 // What a test does with a page, the same in each engine:
 //   const browser = await engines.launch("firefox");
-//   const page = await browser.open(address);
+//   const page = await browser.open(address, { viewport: { width: 390, height: 844 } });
 //   await page.click(selector); await page.type(text); await page.press("Enter");
+//   (type and press go where the focus is)
 //   await page.text(selector); await page.waitFor(fn, arg, what);
 //   await page.hide(); await page.show(); await page.close(); await browser.close();
 "use strict";
@@ -539,24 +540,53 @@ async function launchWebKit(proxy) {
     }
     const { session, driver, xvfb, end } = started;
     const evaluate = (fn, arg) => session.executeScript(`return ${call(fn, arg)};`);
-    const keys = { Enter: Key.ENTER };
-    const windowRect = { x: 0, y: 0, width: 1280, height: 900 };
+    const keys = { Enter: Key.ENTER, Tab: Key.TAB, Escape: Key.ESCAPE, ArrowDown: Key.ARROW_DOWN,
+        ArrowUp: Key.ARROW_UP, ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT };
+    let windowRect = { x: 0, y: 0, width: 1280, height: 900 };
     let opened = false;
     return {
         pid: driver.pid,
         displayPid: xvfb.pid,
-        // One page at a time: the session's window.
-        async open(address) {
+        // One page at a time: the session's window. VIEWPORT's width and
+        // height (not its device scale factor, which WebKitGTK cannot
+        // emulate) are the page's: the window is made larger by its frame
+        // and toolbar. A window is no narrower than its toolbar: a page
+        // narrower than that is in a frame of the size asked for, at the
+        // window's top left, where the page's operations then act.
+        async open(address, { viewport = null } = {}) {
             assert.ok(!opened, "WebKitGTK's session has one page at a time");
-            opened = true;
             // The size of the other engines' pages, kept as the window is
             // minimised and shown again: a page whose layout moves under a
             // click would have the click land elsewhere.
+            windowRect = { x: 0, y: 0, width: 1280, height: 900 };
             await session.manage().window().setRect(windowRect);
-            if (address) await session.get(address);
+            let framed = false;
+            if (viewport) {
+                const inner = await evaluate(() => [window.innerWidth, window.innerHeight]);
+                windowRect = { x: 0, y: 0, width: windowRect.width + viewport.width - inner[0],
+                    height: windowRect.height + viewport.height - inner[1] };
+                await session.manage().window().setRect(windowRect);
+                const fitted = await evaluate(() => [window.innerWidth, window.innerHeight]);
+                assert.ok(fitted[0] >= viewport.width && fitted[1] === viewport.height,
+                    `WebKitGTK's window takes ${fitted.join("×")}, not the page's size asked for`);
+                framed = fitted[0] > viewport.width;
+            }
+            opened = true;
+            const goto = !framed ? (url) => session.get(url) : async (url) => {
+                await session.switchTo().defaultContent();
+                await session.get("about:blank");
+                const frame = await session.executeScript(`
+                    const frame = document.createElement("iframe");
+                    frame.style.cssText = "position: fixed; left: 0; top: 0; border: 0; width: ${viewport.width}px; height: ${viewport.height}px";
+                    frame.src = arguments[0];
+                    document.body.append(frame);
+                    return frame;`, url);
+                await session.switchTo().frame(frame);
+            };
+            if (address) await goto(address);
             return {
                 ...commonPage(evaluate),
-                goto: (url) => session.get(url),
+                goto,
                 click: async (selector) => (await session.findElement(By.css(selector))).click(),
                 select: async (selector, value) =>
                     (await session.findElement(By.css(`${selector} option[value="${value}"]`))).click(),
@@ -575,6 +605,7 @@ async function launchWebKit(proxy) {
                 show: () => session.manage().window().setRect(windowRect),
                 close: async () => {
                     opened = false;
+                    await session.switchTo().defaultContent();
                     await session.get("about:blank");
                 },
             };

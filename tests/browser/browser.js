@@ -5,7 +5,7 @@
 // vres_output.h through the expected-runs program.
 "use strict";
 const assert = require("node:assert/strict");
-const { execFileSync } = require("node:child_process");
+const { execFileSync, spawn } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
 
@@ -52,6 +52,27 @@ async function servedInChromium(t, name, program) {
     const chromium = await engines.launch("chromium");
     t.after(() => chromium.close());
     return { address, errors, chromium };
+}
+
+// python3 -m http.server in FOLDER, on a free port of 127.0.0.1, ended
+// when the test is; its address.
+async function pythonServer(folder) {
+    const server = spawn("python3", ["-u", "-m", "http.server", "--bind", "127.0.0.1", "0"],
+        { cwd: folder, stdio: ["ignore", "pipe", "ignore"] });
+    const stop = () => server.kill();
+    process.on("exit", stop);
+    const port = await new Promise((resolve, reject) => {
+        let text = "";
+        server.stdout.on("data", (data) => {
+            text += data;
+            const found = / port (\d+) /.exec(text);
+            if (found) resolve(found[1]);
+        });
+        server.on("error", (error) => reject(new Error(`python3 -m http.server did not start: ${error.message}`)));
+        server.on("exit", (status) => reject(new Error(`python3 -m http.server ended (${status}): ${text}`)));
+        setTimeout(() => reject(new Error("python3 -m http.server named no port within 30 s")), 30_000).unref();
+    });
+    return { address: `http://127.0.0.1:${port}/`, stop };
 }
 
 // The rows of tests/emulated-pc/pc-table: EMULATOR MACHINE DISPLAYS (later
@@ -117,6 +138,7 @@ function frameHeight(count) {
 }
 
 module.exports = {
-    ...pageHelpers, sourceDir, buildDir, stepLimitMs, workFolder, makeSite, servedInChromium, startTry, pagePcs,
+    ...pageHelpers, sourceDir, buildDir, stepLimitMs, workFolder, makeSite, servedInChromium, pythonServer, startTry,
+    pagePcs,
     reportLine, expectedRuns, frameHeight,
 };

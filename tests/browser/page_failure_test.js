@@ -12,7 +12,6 @@
 "use strict";
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const { spawn } = require("node:child_process");
 const path = require("node:path");
 const { test } = require("node:test");
 const { pathToFileURL } = require("node:url");
@@ -34,27 +33,6 @@ async function load(chromium, address) {
     } finally {
         await page.close();
     }
-}
-
-// python3 -m http.server in FOLDER, on a free port of 127.0.0.1, ended
-// when the test is; its address.
-async function pythonServer(folder) {
-    const server = spawn("python3", ["-u", "-m", "http.server", "--bind", "127.0.0.1", "0"],
-        { cwd: folder, stdio: ["ignore", "pipe", "ignore"] });
-    const stop = () => server.kill();
-    process.on("exit", stop);
-    const port = await new Promise((resolve, reject) => {
-        let text = "";
-        server.stdout.on("data", (data) => {
-            text += data;
-            const found = / port (\d+) /.exec(text);
-            if (found) resolve(found[1]);
-        });
-        server.on("error", (error) => reject(new Error(`python3 -m http.server did not start: ${error.message}`)));
-        server.on("exit", (status) => reject(new Error(`python3 -m http.server ended (${status}): ${text}`)));
-        setTimeout(() => reject(new Error("python3 -m http.server named no port within 30 s")), 30_000).unref();
-    });
-    return { address: `http://127.0.0.1:${port}/`, stop };
 }
 
 test("the page's messages where the emulated PC cannot start, and the PCs it offers", async (t) => {
@@ -116,7 +94,7 @@ test("the page's messages where the emulated PC cannot start, and the PCs it off
             "(in a clone of VRES, tools/try serves it and opens it).");
         assert.deepEqual(chromium.offsite, []);
 
-        const { address, stop } = await pythonServer(site);
+        const { address, stop } = await browser.pythonServer(site);
         t.after(stop);
         const served = await load(chromium, address);
         assert.equal(served.state, "ready", served.message);
