@@ -223,6 +223,8 @@ const call = (fn, arg) => `(${fn})(${JSON.stringify(arg === undefined ? null : a
 // How long one look of a wait polls in the page itself, where the engine
 // can: one round trip to the browser for each look, not for each poll.
 const lookMs = 2000;
+// How long after its time a look that has not answered is taken as lost.
+const lostLookMs = 3000;
 
 // An expression whose value is FN(ARG) once that holds in the page, or
 // what it is after MS: polled there, every pollMs.
@@ -239,8 +241,19 @@ const polledInPage = (fn, arg, ms) => `(async () => {
 // the value FN(ARG) in the page) and, where it has one, its evaluation of
 // an expression whose value may be a promise (waited for).
 function commonPage(evaluate, evaluateExpression = null) {
+    // A look whose document went away (a navigation) may never answer in
+    // Firefox, whose evaluation then waits for the protocol's own timeout:
+    // a look that has not answered a while after its time is taken as lost.
     const look = evaluateExpression
-        ? (fn, arg, ms) => evaluateExpression(polledInPage(fn, arg, ms))
+        ? (fn, arg, ms) => {
+            const answer = evaluateExpression(polledInPage(fn, arg, ms));
+            answer.catch(() => {});
+            let timer;
+            const lost = new Promise((resolve, reject) => {
+                timer = setTimeout(() => reject(new Error("a look at the page did not answer")), ms + lostLookMs);
+            });
+            return Promise.race([answer, lost]).finally(() => clearTimeout(timer));
+        }
         : async (fn, arg) => {
             const value = await evaluate(fn, arg);
             if (!value) await new Promise((resolve) => setTimeout(resolve, pollMs));
