@@ -242,8 +242,8 @@ TEST(Release, SiteHoldsThePageWithTheBuildsVresComAndRelativePathsOnly)
         if (name.back() != '/') files.insert(name.substr(top.size()));
     }
     std::set<std::string> expected = {"index.html",  "style.css",        "try.js",      "asyncify-sleeps.js",
-                                      "vres.jsdos",  "VRES.COM",         "VRES.TXT",
-                                      "LICENSE.TXT", "emulators/LICENSE"};
+                                      "asyncify-rewindable.json", "vres.jsdos",  "VRES.COM",
+                                      "VRES.TXT", "LICENSE.TXT", "emulators/LICENSE"};
     for (const std::string& name : emulator_files()) expected.insert("emulators/" + name);
     EXPECT_EQ(files, expected);
     EXPECT_EQ(from_zip(site(), top + "VRES.COM"), program());
