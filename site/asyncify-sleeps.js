@@ -80,9 +80,14 @@
     }
 
     // How many frames the engine shows at most: a stack trace of as many is
-    // taken as cut short.
+    // taken as cut short. The recursion keeps its frames: JavaScriptCore
+    // drops the frame of a strict function that returns a call's value (a
+    // tail call).
     function framesShown() {
-        const deeper = (depth) => depth === 0 ? currentStack() : deeper(depth - 1);
+        const deeper = (depth) => {
+            const stack = depth === 0 ? currentStack() : deeper(depth - 1);
+            return stack;
+        };
         const frames = stackFrames(deeper(framesAsked + 10));
         return frames ? Math.min(frames.length, framesAsked) : 0;
     }
