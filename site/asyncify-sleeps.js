@@ -68,15 +68,12 @@
     }
 
     // The stack of the caller, as the engine writes it, with all the frames
-    // it shows.
+    // it shows. The limit stays raised: JavaScriptCore, raised and lowered
+    // again around each look, came to show 100 frames in a deep stack as if
+    // never raised.
     function currentStack() {
-        const limit = Error.stackTraceLimit;
-        Error.stackTraceLimit = framesAsked;
-        try {
-            return String(new Error().stack);
-        } finally {
-            Error.stackTraceLimit = limit;
-        }
+        if (Error.stackTraceLimit !== framesAsked) Error.stackTraceLimit = framesAsked;
+        return String(new Error().stack);
     }
 
     // How many frames the engine shows at most: a stack trace of as many is
