@@ -13,7 +13,10 @@
 // for each boot that did not, or that failed first, then how many first
 // boots failed (the page's state "failed" before its prompt, or its PC
 // started again by the page after a fault), how many boots ended with the
-// report, the reasons the page gave, and the seconds to the prompt.
+// report, the reasons the page gave, and the seconds to the prompt. A boot
+// that the browser's own session lost (MiniBrowser now and then crashes on
+// a loaded machine) is run again in the engine's browser started anew, and
+// counted apart.
 //   --engine ENGINE  chromium, firefox or webkit (the default: WebKitGTK,
 //                    Safari's engine)
 //   --boots N        how many boots (60 by default)
@@ -71,7 +74,7 @@ async function oneBoot(page, address) {
     await page.goto(address);
     const state = await browser.waitForBoot(page);
     const prompt = (Date.now() - start) / 1000;
-    if (state !== "ready") return { firstFailed: true, reason: await page.text("#message") };
+    if (state !== "ready") return { firstFailed: true, reason: await page.text("#message") || `the page's state ${state}` };
     // A first boot that failed, and the page started its PC again.
     const firstFailed = await page.attribute("body", "data-restarts") !== "0";
     const restarted = firstFailed ? { firstFailed, restart: await page.text("#status") } : {};
@@ -128,18 +131,46 @@ async function main() {
         address = `http://127.0.0.1:${server.address().port}/`;
     }
     const pageAddress = `${address}?pc=svga_s3${options.build ? `&build=${options.build}` : ""}`;
-    const opened = await browser.engines.launch(options.engine, { forTests: false });
+    // The browser of the engine, started again where its own session fails
+    // (MiniBrowser now and then crashes on a loaded machine): the boot it
+    // lost is counted apart and run again, three times in a row at most.
+    let opened = null;
+    let page = null;
+    const offsite = [];
+    const startBrowser = async () => {
+        opened = await browser.engines.launch(options.engine, { forTests: false });
+        page = await opened.open();
+    };
+    const endBrowser = async () => {
+        if (!opened) return;
+        offsite.push(...opened.offsite);
+        await opened.close().catch(() => {});
+        opened = null;
+    };
     const results = [];
+    const browserFailures = [];
     let build = null;
     try {
-        const page = await opened.open();
-        for (let i = 1; i <= options.boots; i++) {
+        await startBrowser();
+        for (let i = 1, lost = 0; i <= options.boots; i++) {
             let result;
             try {
                 result = await oneBoot(page, pageAddress);
             } catch (error) {
-                result = { reason: error.message };
+                result = { reason: `${error.name}: ${error.message}` };
             }
+            // A page that no longer answers at all: the browser's session failed.
+            const answers = await page.attribute("body", "data-state").then(() => true, () => false);
+            if (!answers) {
+                browserFailures.push(result.reason);
+                process.stdout.write(`boot ${i}: the browser's session failed (${result.reason}): started again\n`);
+                if (++lost > 3) throw new Error("the browser's session failed four times in a row");
+                await endBrowser();
+                await startBrowser();
+                i--;
+                continue;
+            }
+            lost = 0;
             build ??= await page.attribute("body", "data-build").catch(() => null);
             results.push(result);
             if (result.restart) process.stdout.write(`boot ${i}: failed first, started again: ${result.restart}\n`);
@@ -147,9 +178,9 @@ async function main() {
         }
         await page.close();
     } finally {
-        await opened.close();
+        await endBrowser();
     }
-    if (opened.offsite.length > 0) process.stdout.write(`the page asked other hosts: ${opened.offsite.join(", ")}\n`);
+    if (offsite.length > 0) process.stdout.write(`the page asked other hosts: ${offsite.join(", ")}\n`);
 
     const ended = results.filter((result) => result.report).length;
     const reasons = new Map();
@@ -160,13 +191,14 @@ async function main() {
         `  first boots that failed:     ${results.filter((r) => r.firstFailed).length}`,
         `  faults after the prompt:     ${results.filter((r) => r.fault).length}`,
         `  boots that ended with the report: ${ended} of ${options.boots}`,
+        `  boots lost to the browser's own session, and run again: ${browserFailures.length}`,
         ...[...reasons].map(([reason, count]) => `  ${count} × ${reason}`),
         `  to the prompt: ${usage.summary(prompts, "s", 2)}`,
     ].join("\n") + "\n");
-    return ended === options.boots && opened.offsite.length === 0;
+    return ended === options.boots && offsite.length === 0;
 }
 
 main().then((passed) => process.exit(passed ? 0 : 1), (error) => {
-    process.stderr.write(`soak.js: ${error.message}\n`);
+    process.stderr.write(`soak.js: ${error.message || error}\n`);
     process.exit(1);
 });
