@@ -75,13 +75,18 @@
     };
 
     // Starts the asyncify build's worker with asyncify-sleeps.js run first in
-    // it, which keeps its sleeps out of the code that cannot wake from them:
-    // the package fetches the worker's code and runs it from a blob, and the
-    // page's fetch puts the guard before it while the worker starts.
+    // it, given the functions of the build that can sleep
+    // (asyncify-rewindable.json), which takes its sleeps only where it can
+    // wake from them: the package fetches the worker's code and runs it from
+    // a blob, and the page's fetch puts the guard before it while the worker
+    // starts.
     async function withSleepsGuarded(start) {
         const workerCode = new URL("emulators/wdosbox-x.js", document.baseURI).href;
         const guard = new URL("asyncify-sleeps.js", document.baseURI).href;
-        const options = { every: query.get("sleep") === "every" };
+        const rewindable = await fetch("asyncify-rewindable.json");
+        if (!rewindable.ok) throw new Error(`asyncify-rewindable.json could not be loaded: HTTP ${rewindable.status}`);
+        const { functions } = await rewindable.json();
+        const options = { every: query.get("sleep") === "every", functions };
         const fetchAnything = window.fetch;
         window.fetch = async (resource, ...rest) => {
             const response = await fetchAnything(resource, ...rest);

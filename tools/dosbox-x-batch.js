@@ -185,10 +185,20 @@ try {
     process.exit(1);
 }
 const emulators = global.emulators;
-// The build's sleeps kept out of the code that cannot wake from them, as on
-// the page (site/asyncify-sleeps.js): one in many starts failed without it.
-require(path.join(root, "site", "asyncify-sleeps.js")).guardSleeps(globalThis);
-emulators.pathPrefix = path.join(modules, "emulators", "dist") + "/";
+const dist = path.join(modules, "emulators", "dist");
+// The build's sleeps taken only where it can wake from them, as on the page
+// (site/asyncify-sleeps.js), by the functions that the package's own binary
+// can wind up again: without it, a program's output redirected to a file
+// failed a start in two.
+let rewindable;
+try {
+    rewindable = require(path.join(root, "tools", "lib", "asyncify-rewindable.js")).deriveFromPackage(dist);
+} catch (error) {
+    process.stderr.write(`${name}: ${error.message}\n`);
+    process.exit(1);
+}
+require(path.join(root, "site", "asyncify-sleeps.js")).guardSleeps(globalThis, { functions: rewindable.functions });
+emulators.pathPrefix = dist + "/";
 
 let console_text = "";
 if (options.console) fs.writeFileSync(options.console, "");

@@ -1,12 +1,13 @@
 // The asyncify build's sleeps (site/asyncify-sleeps.js), at the stage where
 // they fail: the page with ?build=asyncify&sleep=every takes every sleep it
 // may, so that a sleep falls inside the console device as the shell clears
-// the screen and inside MODE as it sets the lines. With the guard, the PC
-// boots, VRES 350 answers, MODE CON LINES=43 and a VRES after it answer; with
-// the guard's table of functions emptied, the same boot fails as WebKit's
-// failed boots did, and so does the boot that the page starts again. The
-// functions of that table are the ones the emulators package's symbols name
-// at those indices.
+// the screen, inside DOS as it closes a program's output file and inside MODE
+// as it sets the lines. With the guard and the set of functions that
+// tools/make-site read from the build (asyncify-rewindable.json), the PC
+// boots, and VRES 350, VRES 350 > OUT.TXT with TYPE OUT.TXT after it, and a
+// VRES after MODE CON LINES=50 answer; with a set that holds every function,
+// so that the guard takes every sleep, the same boot fails as WebKit's failed
+// boots did, and so does the boot that the page starts again.
 //
 //   node page_sleeps_test.js VRES.COM
 "use strict";
@@ -17,24 +18,10 @@ const { test } = require("node:test");
 const browser = require("./browser.js");
 
 const [program] = process.argv.slice(2);
-const { unrewindable } = require(path.join(browser.sourceDir, "site", "asyncify-sleeps.js"));
-
-test("the guard's functions are the ones wdosbox-x.wasm has at those indices", () => {
-    const symbols = fs.readFileSync(
-        path.join(browser.buildDir, "node_modules", "emulators", "dist", "wdosbox-x.js.symbols"), "utf8");
-    const names = new Map(symbols.split("\n").map((line) => {
-        const colon = line.indexOf(":");
-        return [line.slice(0, colon), line.slice(colon + 1)];
-    }));
-    assert.ok(Object.keys(unrewindable).length > 0);
-    for (const [index, name] of Object.entries(unrewindable)) {
-        assert.equal(names.get(index), name, `wdosbox-x.wasm's function ${index}`);
-    }
-});
 
 // The page of the folder SITE with every sleep taken: the state its PC
-// comes to, and the reports of VRES 350 and of a VRES after MODE CON
-// LINES=43 where it boots.
+// comes to, and the reports of VRES 350, of TYPE OUT.TXT after VRES 350 >
+// OUT.TXT and of a VRES after MODE CON LINES=50 where it boots.
 async function everySleep(chromium, site) {
     const { server, address, errors } = await browser.serveFolder(site);
     const page = await chromium.open();
@@ -50,12 +37,12 @@ async function everySleep(chromium, site) {
                 message: await page.text("#message"), errors };
         }
         const reports = [];
-        for (const typed of ["VRES 350", "MODE CON LINES=43", "VRES"]) {
+        for (const typed of ["VRES 350", "VRES 350 > OUT.TXT", "TYPE OUT.TXT", "MODE CON LINES=50", "VRES"]) {
             const before = await browser.reportsSoFar(page);
             await page.click("#screen");
             await page.type(typed);
             await page.press("Enter");
-            if (typed.startsWith("MODE")) continue;
+            if (typed.includes(">") || typed.startsWith("MODE")) continue;
             await page.waitFor((count) => Number(document.getElementById("report").dataset.count) > count
                 || document.body.dataset.state !== "ready", before, `the report of ${typed}`);
             reports.push(await page.text("#report"));
@@ -72,27 +59,26 @@ test("every sleep taken: the guarded asyncify build boots and answers, unguarded
     const site = browser.makeSite(path.join(work, "guarded"), program);
     const unguarded = path.join(work, "unguarded");
     fs.cpSync(site, unguarded, { recursive: true });
-    const guard = path.join(unguarded, "asyncify-sleeps.js");
-    const text = fs.readFileSync(guard, "utf8");
-    const emptied = text.replace(/(const unrewindable = \{)[^}]*\}/, "$1}");
-    assert.notEqual(emptied, text, "asyncify-sleeps.js has no table unrewindable to empty");
-    fs.writeFileSync(guard, emptied);
+    const set = path.join(unguarded, "asyncify-rewindable.json");
+    const { functions } = JSON.parse(fs.readFileSync(set, "utf8"));
+    assert.ok(functions.length > 0, "the page's set of functions that can sleep is empty");
+    fs.writeFileSync(set, JSON.stringify({ functions: Array.from({ length: 20_000 }, (_, index) => index) }));
 
     const chromium = await browser.engines.launch("chromium");
     t.after(() => chromium.close());
 
     const guarded = await everySleep(chromium, site);
     assert.deepEqual(guarded, {
-        state: "ready", reports: [browser.reportLine(350), browser.reportLine(350)], errors: [],
+        state: "ready", reports: [browser.reportLine(350), browser.reportLine(350), browser.reportLine(400)], errors: [],
     }, "the guarded page");
 
-    // Without the guard, the boot fails (the page starts its PC again only
+    // With a guard that takes every sleep, the boot fails (the page starts its PC again only
     // after a fault of the running emulator), and the PC started again fails
     // too: of the same fault, or, on a loaded machine, stuck short of the
     // prompt until the page's limit.
     const failed = await everySleep(chromium, unguarded);
-    assert.equal(failed.state, "failed", "the page without the guard's table booted: the stage was not reached");
-    assert.equal(failed.restarts, "1", "the page without the guard's table");
+    assert.equal(failed.state, "failed", "the page whose guard takes every sleep booted: the stage was not reached");
+    assert.equal(failed.restarts, "1", "the page whose guard takes every sleep");
     assert.match(failed.message, /unreachable|null function|did not reach the DOS prompt/,
-        "the page without the guard's table");
+        "the page whose guard takes every sleep");
 });
