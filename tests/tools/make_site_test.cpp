@@ -80,10 +80,12 @@ TEST(MakeSite, MakesThePageInAFolderOfItsOwnAndRefusesOneThatExists)
     for (const std::string& name : emulator_files()) expected.insert("emulators/" + name);
     ASSERT_TRUE(expected.count("index.html") && expected.count("vres.jsdos") && expected.count("VRES.COM"));
     ASSERT_EQ(paths, expected);
-    // Each of the emulator's files as the stand-in holds it: its own name.
+    // Each of the emulator's files as the stand-in holds it.
     for (const std::string& name : emulator_files()) {
-        EXPECT_EQ(page.at("emulators/" + name), name + "\n");
+        EXPECT_EQ(page.at("emulators/" + name), read_file(folder / "package" / "dist" / name));
     }
+    // The functions of its asyncify build that can sleep, read from its binary.
+    EXPECT_EQ(page.at("asyncify-rewindable.json"), stand_in_rewindable);
     EXPECT_EQ(page.at("VRES.COM"), read_file(folder / "VRES.COM"));
     EXPECT_NE(page.at("index.html").find("8.4.2"), std::string::npos);
     EXPECT_EQ(names_in(folder / "out"), std::set<std::string>{"site"});
