@@ -75,6 +75,27 @@ async function pythonServer(folder) {
     return { address: `http://127.0.0.1:${port}/`, stop };
 }
 
+// A subtest of T for each build given, each on a page of CHROMIUM that
+// boots the PC at ADDRESS afresh with that build: FN(page) once it is at the
+// prompt; the page's errors and requests to other hosts (ERRORS, chromium's
+// offsite) fail it after.
+async function inEachBuild(t, { address, errors, chromium }, builds, fn) {
+    for (const build of builds) {
+        await t.test(`build=${build}`, async () => {
+            const page = await chromium.open();
+            try {
+                await page.goto(`${address}?build=${build}`);
+                assert.equal(await pageHelpers.waitForBoot(page), "ready", await page.text("#message"));
+                await fn(page);
+                assert.deepEqual(errors, []);
+                assert.deepEqual(chromium.offsite, []);
+            } finally {
+                await page.close();
+            }
+        });
+    }
+}
+
 // The rows of tests/emulated-pc/pc-table: EMULATOR MACHINE DISPLAYS (later
 // columns, if any, are not ours).
 function pcTable() {
@@ -138,7 +159,7 @@ function frameHeight(count) {
 }
 
 module.exports = {
-    ...pageHelpers, sourceDir, buildDir, stepLimitMs, workFolder, makeSite, servedInChromium, pythonServer, startTry,
-    pagePcs,
+    ...pageHelpers, sourceDir, buildDir, stepLimitMs, workFolder, makeSite, servedInChromium, inEachBuild, pythonServer,
+    startTry, pagePcs,
     reportLine, expectedRuns, frameHeight,
 };

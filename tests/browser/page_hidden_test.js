@@ -20,33 +20,22 @@ function showPage(page, state) {
 }
 
 test("a hidden page pauses its PC, and the keys typed meanwhile run when it is shown", async (t) => {
-    const { address, errors, chromium } = await browser.servedInChromium(t, "hidden", program);
+    const served = await browser.servedInChromium(t, "hidden", program);
 
-    for (const build of ["jspi", "asyncify"]) {
-        await t.test(`build=${build}`, async () => {
-            const page = await chromium.open();
-            try {
-                await page.goto(`${address}?build=${build}`);
-                assert.equal(await browser.waitForBoot(page), "ready", await page.text("#message"));
-                await showPage(page, "hidden");
-                assert.equal(await page.attribute("body", "data-paused"), "true");
-                await page.click("#screen");
-                await page.type("VRES 350");
-                await page.press("Enter");
-                // A running PC answers within a second; a paused one does not.
-                await new Promise((resolve) => setTimeout(resolve, 2000));
-                assert.equal(await page.attribute("#report", "data-count"), "0", "the hidden page's PC ran");
+    await browser.inEachBuild(t, served, ["jspi", "asyncify"], async (page) => {
+        await showPage(page, "hidden");
+        assert.equal(await page.attribute("body", "data-paused"), "true");
+        await page.click("#screen");
+        await page.type("VRES 350");
+        await page.press("Enter");
+        // A running PC answers within a second; a paused one does not.
+        await new Promise((resolve) => setTimeout(resolve, 2000));
+        assert.equal(await page.attribute("#report", "data-count"), "0", "the hidden page's PC ran");
 
-                await showPage(page, "visible");
-                assert.equal(await page.attribute("body", "data-paused"), "false");
-                await page.waitFor(() => document.getElementById("report").dataset.count === "1", null,
-                    "the report of VRES 350 once shown");
-                assert.equal(await page.text("#report"), browser.reportLine(350));
-                assert.deepEqual(errors, []);
-                assert.deepEqual(chromium.offsite, []);
-            } finally {
-                await page.close();
-            }
-        });
-    }
+        await showPage(page, "visible");
+        assert.equal(await page.attribute("body", "data-paused"), "false");
+        await page.waitFor(() => document.getElementById("report").dataset.count === "1", null,
+            "the report of VRES 350 once shown");
+        assert.equal(await page.text("#report"), browser.reportLine(350));
+    });
 });

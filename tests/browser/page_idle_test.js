@@ -33,26 +33,15 @@ async function secondsToReport(page, what) {
 }
 
 test("a command typed after the page idled, and after a hide and a show, reports at once", async (t) => {
-    const { address, errors, chromium } = await browser.servedInChromium(t, "idle", program);
-    for (const build of ["jspi", "asyncify"]) {
-        await t.test(`build=${build}`, async () => {
-            const page = await chromium.open();
-            try {
-                await page.goto(`${address}?build=${build}`);
-                assert.equal(await browser.waitForBoot(page), "ready", await page.text("#message"));
-                const idle = await secondsToReport(page, "VRES 350 after the PC idled");
-                assert.ok(idle <= reportLimitMs, `VRES 350 after the PC idled reported after ${idle} ms`);
-                await page.hide();
-                await page.waitFor(() => document.body.dataset.paused === "true", null, "the page paused once hidden");
-                await page.show();
-                await page.waitFor(() => document.body.dataset.paused === "false", null, "the page running once shown");
-                const shown = await secondsToReport(page, "VRES 350 after a hide and a show");
-                assert.ok(shown <= reportLimitMs, `VRES 350 after a hide and a show reported after ${shown} ms`);
-                assert.deepEqual(errors, []);
-                assert.deepEqual(chromium.offsite, []);
-            } finally {
-                await page.close();
-            }
-        });
-    }
+    const served = await browser.servedInChromium(t, "idle", program);
+    await browser.inEachBuild(t, served, ["jspi", "asyncify"], async (page) => {
+        const idle = await secondsToReport(page, "VRES 350 after the PC idled");
+        assert.ok(idle <= reportLimitMs, `VRES 350 after the PC idled reported after ${idle} ms`);
+        await page.hide();
+        await page.waitFor(() => document.body.dataset.paused === "true", null, "the page paused once hidden");
+        await page.show();
+        await page.waitFor(() => document.body.dataset.paused === "false", null, "the page running once shown");
+        const shown = await secondsToReport(page, "VRES 350 after a hide and a show");
+        assert.ok(shown <= reportLimitMs, `VRES 350 after a hide and a show reported after ${shown} ms`);
+    });
 });

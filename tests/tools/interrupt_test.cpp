@@ -35,6 +35,21 @@ void PrintTo(const Interruption& c, std::ostream* os) { *os << c.name; }
 
 class Interrupted : public testing::TestWithParam<Interruption> {};
 
+// Each of the processes ended by the time given: one that is left fails
+// the test and is killed.
+void expect_ended_by(const std::vector<ListedProcess>& processes,
+                     std::chrono::steady_clock::time_point until)
+{
+    for (const auto& process : processes) {
+        while (!has_ended(process.pid) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (has_ended(process.pid)) continue;
+        ADD_FAILURE() << process.name << " " << process.pid << " is left";
+        kill(process.pid, SIGKILL);
+    }
+}
+
 TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
 {
     const Interruption& c = GetParam();
@@ -115,14 +130,7 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
     // A killed supervisor's watchdog ends the rest once the supervisor has
     // gone: within a second on a machine of its own, five on a loaded one.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (const auto& process : started) {
-        while (!has_ended(process.pid) && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (has_ended(process.pid)) continue;
-        ADD_FAILURE() << process.name << " " << process.pid << " is left";
-        kill(process.pid, SIGKILL);
-    }
+    expect_ended_by(started, until);
     for (const auto& process : running_in_group(pid)) {
         ADD_FAILURE() << process.name << " " << process.pid << " is left in the tool's group";
         kill(process.pid, SIGKILL);
@@ -215,15 +223,7 @@ TEST(StoppedTool, StopsWholeAndGoesOnWhenContinued)
     const ToolRun run = tool.wait();
     EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_EQ(run.err, "");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (const auto& process : started) {
-        while (!has_ended(process.pid) && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (has_ended(process.pid)) continue;
-        ADD_FAILURE() << process.name << " " << process.pid << " is left";
-        kill(process.pid, SIGKILL);
-    }
+    expect_ended_by(started, std::chrono::steady_clock::now() + std::chrono::seconds(5));
     EXPECT_TRUE(fs::is_empty(given / "tmp"));
 }
 
@@ -273,14 +273,7 @@ TEST(KilledRun, IsSweptByTheNextToolThatStarts)
         {tool_path("run"), "--version"}, std::nullopt, {"TMPDIR=" + temporary.string()}, given / "next"});
     EXPECT_EQ(next.status, 0) << next.err;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (const auto& process : started) {
-        while (!has_ended(process.pid) && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (has_ended(process.pid)) continue;
-        ADD_FAILURE() << process.name << " " << process.pid << " is left";
-        kill(process.pid, SIGKILL);
-    }
+    expect_ended_by(started, until);
     for (const auto& entry : fs::directory_iterator(temporary)) {
         ADD_FAILURE() << entry.path().filename() << " is left in TMPDIR";
     }
