@@ -6,7 +6,8 @@
 // reports figures, not a test. Each run clones this repository afresh
 // (COMMIT, HEAD by default) into a temporary folder and runs its CI's
 // command there (bash .ci/run: tools/test), pinned to two cores
-// (taskset -c 0,1), as a small CI machine has them. It prints, for each run
+// (taskset -c 0,1, or the two that VRES_BENCH_CORES names, as 2,3: another
+// pair where another benchmark runs), as a small CI machine has them. It prints, for each run
 // and then as the median of the runs, the seconds from the start to the
 // default preset's tests (setup, configure and build), of those tests, of
 // the sanitize preset's build, of its tests, and in all, read from when the
@@ -48,13 +49,14 @@ const os = require("node:os");
 const path = require("node:path");
 
 const root = path.resolve(__dirname, "..");
-const cores = "0,1";
+const cores = process.env.VRES_BENCH_CORES || "0,1";
 // Each clone builds in its own build/, which its runs read: a VRES_BUILD_DIR
 // of the shell would name one folder for them all.
 delete process.env.VRES_BUILD_DIR;
 
 const usage = require("./usage.js");
 const refuse = (message) => usage.refuse(__filename, message);
+if (!/^[0-9]+,[0-9]+$/.test(cores)) refuse(`VRES_BENCH_CORES names two cores, as 2,3, not '${cores}'`);
 
 const args = process.argv.slice(2);
 let labels = null;
