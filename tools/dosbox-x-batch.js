@@ -130,6 +130,10 @@ const [dir, batch] = positionals;
 if (!/^[A-Z0-9_]{1,8}\.BAT$/i.test(batch)) refuse(`BATCH must be a DOS file name such as RUN.BAT, not '${batch}'`);
 const { cpu } = options;
 
+// cycles=auto: 3000 cycles a millisecond in real mode, which every program
+// run here is in, and the rest of each millisecond asleep. At cycles=max the
+// emulator runs flat out while it waits, as its BIOS waits at each start for
+// the real-time clock's update, which costs a start twice the processor time.
 const conf = `[sdl]
 autolock=false
 [dosbox]
@@ -138,7 +142,7 @@ memsize=4
 [cpu]
 core=normal
 cputype=${cpu}
-cycles=max
+cycles=auto
 [mixer]
 nosound=true
 [speaker]

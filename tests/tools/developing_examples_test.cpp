@@ -2,10 +2,13 @@
 // the guide itself and run as they stand there, each block of commands one
 // script in the clone's top folder, on the tests' own build folder, so that
 // an example that no longer works fails here. Every ctest runs the tests it
-// names, but the whole suite, which holds these tests, only the host label;
-// the workflow, whose test step cannot be narrowed, is looked for in cmake
-// --workflow --list-presets. The examples then cost a configure, a build
-// that has nothing to do and a few runs of the host tests.
+// names, but the whole suite, which holds these tests, only the run flow's
+// host tests (RunFlow, a table of 30): what the step proves is that the
+// preset's tests run and pass; the host label runs whole in its own example
+// and as a label of its own. The workflow, whose test step cannot be
+// narrowed, is looked for in cmake --workflow --list-presets. The examples
+// then cost a configure, a build that has nothing to do and a few runs of
+// host tests.
 
 #include <gtest/gtest.h>
 
@@ -82,9 +85,9 @@ struct Steps {
     int label_lists = 0;
 };
 
-// The line as it runs here: a ctest of the whole suite narrowed to the host
-// label, and a workflow looked for rather than run; counts the ctest steps
-// (those between "&&").
+// The line as it runs here: a ctest of the whole suite narrowed to the run
+// flow's host tests, and a workflow looked for rather than run; counts the
+// ctest steps (those between "&&").
 std::string run_form(const std::string& line, Steps& steps)
 {
     const std::string workflow = "cmake --workflow --preset ";
@@ -106,7 +109,7 @@ std::string run_form(const std::string& line, Steps& steps)
             if (has("--print-labels")) {
                 ++steps.label_lists;
             } else {
-                if (!has("-L") && !has("-R")) step += " -L host";
+                if (!has("-L") && !has("-R")) step += " -L host -R RunFlow";
                 ++steps.test_runs;
             }
         }

@@ -62,12 +62,15 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
     fs::remove_all(given);
     fs::create_directories(temporary);
     fs::create_directories(drive);
-    // A batch that waits for a key, and a boot sector that loops (jmp $),
-    // on a 1.44 MB floppy.
+    // A batch that waits for a key, and a boot sector that waits for ever
+    // (sti; hlt; jmp to the hlt), on a 1.44 MB floppy: a halted processor,
+    // which QEMU emulates without using the host's while the test waits.
     write_file(drive / "WAIT.BAT", "@ECHO OFF\r\nECHO waiting\r\nPAUSE\r\n");
     std::string image(1474560, '\0');
-    image[0] = '\xEB';
-    image[1] = '\xFE';
+    image[0] = '\xFB';
+    image[1] = '\xF4';
+    image[2] = '\xEB';
+    image[3] = '\xFD';
     image[510] = '\x55';
     image[511] = '\xAA';
     write_file(given / "hang.img", image);

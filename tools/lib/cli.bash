@@ -78,7 +78,7 @@ show_usage() {
                 # word) and two spaces or more; otherwise the line's indent.
                 [[ "$start" =~ ^(\ *[^ ]([^ ]|\ [^ ])*\ \ +) ]] || [[ "$start" =~ ^(\ *) ]]
                 indent=${#BASH_REMATCH[1]}
-                line="$(wrapped "$start" "$(either "${words[@]}")$rest" "$indent" 78)"
+                wrapped line "$start" "$(either "${words[@]}")$rest" "$indent" 78
             fi
             printf '%s\n' "$line"
         done
@@ -89,36 +89,46 @@ show_usage() {
 # aligned with the text after its first word.
 #   table_rows INDENT FILE
 table_rows() {
-    local row start
+    local row start shown
     while IFS= read -r row; do
         [[ "$row" =~ ^([^#\ ][^\ ]*\ +)(.*)$ ]] || continue
         start="$1${BASH_REMATCH[1]}"
-        printf '%s\n' "$(wrapped "$start" "${BASH_REMATCH[2]}" "${#start}" 78)"
+        wrapped shown "$start" "${BASH_REMATCH[2]}" "${#start}" 78
+        printf '%s\n' "$shown"
     done < "$2"
 }
 
 # Sets the array named ARRAY to the first words of a data file's rows, its
-# lines that are neither blank nor comments.
+# lines that are neither blank nor comments (those that start with "#"). In
+# bash alone, as the other readers of the data files: each tool reads them
+# as it starts, and a process of its own would cost more than the reading.
 #   table_names ARRAY FILE
 table_names() {
-    mapfile -t "$1" < <(awk '!/^#/ && NF { print $1 }' "$2")
+    local table_row table_words table_first=()
+    while IFS= read -r table_row || [ -n "$table_row" ]; do
+        [[ "$table_row" == "#"* ]] && continue
+        read -ra table_words <<< "$table_row"
+        [ ${#table_words[@]} -eq 0 ] || table_first+=("${table_words[0]}")
+    done < "$2"
+    read -ra "$1" <<< "${table_first[*]}"
 }
 
-# Prints START and then the words of TEXT, broken at spaces into lines of at
-# most WIDTH characters, those after the first indented by INDENT spaces.
-#   wrapped START TEXT INDENT WIDTH
+# Sets the variable named TEXT to START and then the words of WORDS, broken
+# at spaces into lines of at most WIDTH characters, those after the first
+# indented by INDENT spaces.
+#   wrapped TEXT START WORDS INDENT WIDTH
 wrapped() {
-    local line="$1" indent="$3" width="$4" word words
-    read -ra words <<< "$2"
-    for word in "${words[@]}"; do
-        if [[ "$line" =~ [^\ ] ]] && [ $((${#line} + 1 + ${#word})) -gt "$width" ]; then
-            printf '%s\n' "${line% }"
-            printf -v line '%*s' "$indent" ""
+    local wrapped_line="$2" wrapped_lines="" wrapped_word wrapped_words
+    read -ra wrapped_words <<< "$3"
+    for wrapped_word in "${wrapped_words[@]}"; do
+        if [[ "$wrapped_line" =~ [^\ ] ]] && [ $((${#wrapped_line} + 1 + ${#wrapped_word})) -gt "$5" ]; then
+            wrapped_lines+="${wrapped_line% }"$'\n'
+            printf -v wrapped_line '%*s' "$4" ""
         fi
-        [[ "$line" =~ [^\ ]$ ]] && line+=" "
-        line+="$word"
+        [[ "$wrapped_line" =~ [^\ ]$ ]] && wrapped_line+=" "
+        wrapped_line+="$wrapped_word"
     done
-    printf '%s' "$line"
+    printf -v "$1" '%s' "$wrapped_lines$wrapped_line"
 }
 
 # Exits 64 with the one line that says what is wrong with the command line.
@@ -183,8 +193,12 @@ one_of() {
 # first:
 #   offered_for ARRAY PC SETTING   (offered_for types dosbox machine)
 offered_for() {
-    read -ra "$1" <<< "$(awk -v pc="$2" -v setting="$3" \
-        '$1 == pc && $2 == setting { $1 = $2 = ""; print }' "$root/tools/lib/machines")"
+    local offered_pc offered_setting offered_values=""
+    while read -r offered_pc offered_setting offered_values || [ -n "$offered_pc" ]; do
+        [ "$offered_pc" != "$2" ] || [ "$offered_setting" != "$3" ] || break
+        offered_values=""
+    done < "$root/tools/lib/machines"
+    read -ra "$1" <<< "$offered_values"
 }
 
 # Refuses the value of an option unless the PC offers it for the setting:

@@ -85,10 +85,10 @@ freeze_run() {
                 queue+=("${children[@]}")
             done
         done
-        mapfile -t -O "${#queue[@]}" queue < <(grep -lszF -e "${run_root##*/}" /proc/[0-9]*/environ |
-            sed 's|^/proc/||; s|/environ$||')
+        mapfile -t -O "${#queue[@]}" queue < <(grep -lszF -e "${run_root##*/}" /proc/[0-9]*/environ)
         children=()
         for pid in "${queue[@]}"; do
+            pid="${pid#/proc/}" pid="${pid%/environ}"
             [[ " $$ ${frozen[*]} " == *" $pid "* ]] || children+=("$pid")
         done
         [ ${#children[@]} -gt 0 ] || return 0
