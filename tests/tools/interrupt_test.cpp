@@ -26,7 +26,7 @@ struct Interruption {
     std::string emulator;  // the process that shows that the emulator is up; none: the console
     int signal;
     int status;
-    double settle;  // seconds between the emulator's start and the signal
+    double settle;  // seconds between the emulator's start (for DOSBox, its batch's) and the signal
     bool to_main = false;  // the signal to the tool's own bash, below its supervisor
 };
 
@@ -65,7 +65,9 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
     // A batch that waits for a key, and a boot sector that waits for ever
     // (sti; hlt; jmp to the hlt), on a 1.44 MB floppy: a halted processor,
     // which QEMU emulates without using the host's while the test waits.
-    write_file(drive / "WAIT.BAT", "@ECHO OFF\r\nECHO waiting\r\nPAUSE\r\n");
+    // DOSBox, which runs the drive's own folder, writes UP.TXT there once the
+    // batch runs, after its splash screen: the test waits for it.
+    write_file(drive / "WAIT.BAT", "@ECHO OFF\r\nECHO waiting\r\nECHO up> UP.TXT\r\nPAUSE\r\n");
     std::string image(1474560, '\0');
     image[0] = '\xFB';
     image[1] = '\xF4';
@@ -101,6 +103,7 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
             up = read_file(console).find("waiting") != std::string::npos;
         } else {
             for (const auto& process : processes_below(pid)) up = up || process.name == c.emulator;
+            if (c.emulator == "dosbox") up = up && fs::exists(drive / "UP.TXT");
         }
         if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -287,9 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
     EmulatorTools, Interrupted,
     testing::Values(
         Interruption{"dosbox_batch_sigint", {"dosbox-batch", "DRIVE", "DRIVE/WAIT.BAT"}, "dosbox",
-                     SIGINT, 130, 0.5},
+                     SIGINT, 130, 0.1},
         Interruption{"dosbox_batch_sigterm", {"dosbox-batch", "DRIVE", "DRIVE/WAIT.BAT"}, "dosbox",
-                     SIGTERM, 143, 0.5},
+                     SIGTERM, 143, 0.1},
         Interruption{"dosbox_x_batch_sigint", {"dosbox-x-batch", "DRIVE", "WAIT.BAT"}, "node",
                      SIGINT, 130, 1.0},
         Interruption{"dosbox_x_batch_js_sigterm",
@@ -310,9 +313,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A terminal closed, and the supervisor killed: its watchdog ends
         // the rest.
         Interruption{"dosbox_batch_sighup", {"dosbox-batch", "DRIVE", "DRIVE/WAIT.BAT"}, "dosbox",
-                     SIGHUP, 129, 0.5},
+                     SIGHUP, 129, 0.1},
         Interruption{"dosbox_batch_sigkill", {"dosbox-batch", "DRIVE", "DRIVE/WAIT.BAT"}, "dosbox",
-                     SIGKILL, 137, 0.5},
+                     SIGKILL, 137, 0.1},
         Interruption{"dosbox_x_batch_sigkill", {"dosbox-x-batch", "DRIVE", "WAIT.BAT"}, "node",
                      SIGKILL, 137, 1.0},
         Interruption{"boot_floppy_run_bochs_sigkill", {"boot-floppy-run", "--pc", "bochs", "HANG.IMG"},
