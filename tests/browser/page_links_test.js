@@ -23,9 +23,12 @@ const fetched = (page, href) => page.evaluate(async (url) => {
     return { status: response.status, type: response.headers.get("content-type"), bytes: [...bytes] };
 }, href);
 
-// Follows the page's links, served from ADDRESS out of the folder SITE.
+// Follows the page's links, served from ADDRESS out of the folder SITE. The
+// page is opened with a build that it does not have: its links, and no PC
+// booted at each return to it.
 async function followLinks(opened, site, address) {
-    const page = await opened.open(address);
+    const unbooted = `${address}?build=none`;
+    const page = await opened.open(unbooted);
     try {
         const links = await page.evaluate(() => [...document.querySelectorAll("a[href]")].map((a) =>
             ({ href: a.href, name: a.textContent.trim(), download: a.hasAttribute("download") })));
@@ -49,7 +52,7 @@ async function followLinks(opened, site, address) {
             assert.equal(shown.type, "text/plain", `${what}: the browser shows ${shown.type}`);
             assert.equal(shown.text.trim(), bytes.toString("latin1").replace(/\r\n/g, "\n").trim(),
                 `${what}: the browser shows another text than ${file}'s`);
-            await page.goto(address);
+            await page.goto(unbooted);
         }
     } finally {
         await page.close();
