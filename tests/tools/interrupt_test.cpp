@@ -65,8 +65,9 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
     // A batch that waits for a key, and a boot sector that waits for ever
     // (sti; hlt; jmp to the hlt), on a 1.44 MB floppy: a halted processor,
     // which QEMU emulates without using the host's while the test waits.
-    // DOSBox, which runs the drive's own folder, writes UP.TXT there once the
-    // batch runs, after its splash screen: the test waits for it.
+    // tools/dosbox-batch's DOSBox, which runs the drive's own folder, writes
+    // UP.TXT there once the batch runs, after its splash screen: the test
+    // waits for it.
     write_file(drive / "WAIT.BAT", "@ECHO OFF\r\nECHO waiting\r\nECHO up> UP.TXT\r\nPAUSE\r\n");
     std::string image(1474560, '\0');
     image[0] = '\xFB';
@@ -103,7 +104,7 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
             up = read_file(console).find("waiting") != std::string::npos;
         } else {
             for (const auto& process : processes_below(pid)) up = up || process.name == c.emulator;
-            if (c.emulator == "dosbox") up = up && fs::exists(drive / "UP.TXT");
+            if (c.command[0] == "dosbox-batch") up = up && fs::exists(drive / "UP.TXT");
         }
         if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
