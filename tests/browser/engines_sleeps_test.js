@@ -65,8 +65,10 @@ test("the guard reads each engine's stacks: it sleeps where every frame is of th
             const opened = await browser.engines.launch(engine);
             try {
                 const tab = await opened.open(address);
+                // Each sleep of the deep call reads a stack of a thousand
+                // frames: on two busy cores Chromium's took over 30 s.
                 const results = await tab.waitFor(() => Object.keys(window.results).length === 2 && window.results, null,
-                    "the workers' results");
+                    "the workers' results", browser.bootLimitMs);
                 assert.deepEqual(results, { "1,2": { shallow: 1, deep: 0 }, "1": { shallow: 0, deep: 0 } }, engine);
                 assert.deepEqual(errors, []);
                 await tab.close();
