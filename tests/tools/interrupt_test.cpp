@@ -35,6 +35,24 @@ void PrintTo(const Interruption& c, std::ostream* os) { *os << c.name; }
 
 class Interrupted : public testing::TestWithParam<Interruption> {};
 
+// A folder of a test's own, made afresh: tmp/ for the tool's TMPDIR, and
+// the drive c/ with WAIT.BAT, a batch that waits for a key. tools/dosbox-
+// batch's DOSBox, which runs the drive's own folder, writes UP.TXT there
+// once the batch runs, after its splash screen.
+struct WaitingDrive {
+    fs::path given, drive, temporary;
+};
+WaitingDrive waiting_drive(const std::string& name)
+{
+    const WaitingDrive made{fs::path(WORK_DIR) / name, fs::path(WORK_DIR) / name / "c",
+                            fs::path(WORK_DIR) / name / "tmp"};
+    fs::remove_all(made.given);
+    fs::create_directories(made.temporary);
+    fs::create_directories(made.drive);
+    write_file(made.drive / "WAIT.BAT", "@ECHO OFF\r\nECHO waiting\r\nECHO up> UP.TXT\r\nPAUSE\r\n");
+    return made;
+}
+
 // Each of the processes ended by the time given: one that is left fails
 // the test and is killed.
 void expect_ended_by(const std::vector<ListedProcess>& processes,
@@ -55,20 +73,11 @@ TEST_P(Interrupted, EndsAllItStartedAndExitsWithItsStatus)
     const Interruption& c = GetParam();
     // What the tool is given, made before it starts, apart from work, which
     // tool_process makes afresh.
-    const fs::path given = fs::path(WORK_DIR) / ("interrupted-" + c.name);
+    const auto [given, drive, temporary] = waiting_drive("interrupted-" + c.name);
     const fs::path work = given / "work";
-    const fs::path temporary = given / "tmp";
-    const fs::path drive = given / "c";
-    fs::remove_all(given);
-    fs::create_directories(temporary);
-    fs::create_directories(drive);
-    // A batch that waits for a key, and a boot sector that waits for ever
-    // (sti; hlt; jmp to the hlt), on a 1.44 MB floppy: a halted processor,
-    // which QEMU emulates without using the host's while the test waits.
-    // tools/dosbox-batch's DOSBox, which runs the drive's own folder, writes
-    // UP.TXT there once the batch runs, after its splash screen: the test
-    // waits for it.
-    write_file(drive / "WAIT.BAT", "@ECHO OFF\r\nECHO waiting\r\nECHO up> UP.TXT\r\nPAUSE\r\n");
+    // A boot sector that waits for ever (sti; hlt; jmp to the hlt), on a
+    // 1.44 MB floppy: a halted processor, which QEMU emulates without using
+    // the host's while the test waits.
     std::string image(1474560, '\0');
     image[0] = '\xFB';
     image[1] = '\xF4';
@@ -177,15 +186,10 @@ std::vector<ListedProcess> running_below(pid_t tool)
 // Ctrl-C then ends them.
 TEST(StoppedTool, StopsWholeAndGoesOnWhenContinued)
 {
-    const fs::path given = fs::path(WORK_DIR) / "stopped-tool";
-    const fs::path drive = given / "c";
-    fs::remove_all(given);
-    fs::create_directories(given / "tmp");
-    fs::create_directories(drive);
-    write_file(drive / "WAIT.BAT", "@ECHO OFF\r\nECHO waiting\r\nPAUSE\r\n");
+    const auto [given, drive, temporary] = waiting_drive("stopped-tool");
     Spawned tool(tool_process(ToolLaunch{{tool_path("dosbox-x-batch"), drive.string(), "WAIT.BAT"},
                                          "60",
-                                         {"TMPDIR=" + (given / "tmp").string()},
+                                         {"TMPDIR=" + temporary.string()},
                                          given / "work",
                                          true}));
     ASSERT_TRUE(tool.started()) << tool.err();
@@ -231,7 +235,7 @@ TEST(StoppedTool, StopsWholeAndGoesOnWhenContinued)
     EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_EQ(run.err, "");
     expect_ended_by(started, std::chrono::steady_clock::now() + std::chrono::seconds(5));
-    EXPECT_TRUE(fs::is_empty(given / "tmp"));
+    EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 // A supervisor killed with its watchdog (held at its stage watching, then
@@ -240,13 +244,7 @@ TEST(StoppedTool, StopsWholeAndGoesOnWhenContinued)
 // removes the others.
 TEST(KilledRun, IsSweptByTheNextToolThatStarts)
 {
-    const fs::path given = fs::path(WORK_DIR) / "killed-run";
-    const fs::path drive = given / "c";
-    const fs::path temporary = given / "tmp";
-    fs::remove_all(given);
-    fs::create_directories(temporary);
-    fs::create_directories(drive);
-    write_file(drive / "WAIT.BAT", "@ECHO OFF\r\nECHO waiting\r\nPAUSE\r\n");
+    const auto [given, drive, temporary] = waiting_drive("killed-run");
     const fs::path stage = given / "stage";
     Spawned tool(tool_process(ToolLaunch{{tool_path("dosbox-batch"), drive.string(),
                                           (drive / "WAIT.BAT").string()},
